@@ -50,6 +50,8 @@ inline bool publishLog(LogLvl level, std::string_view tag, V&& value, std::strin
     if (static_cast<int>(level) < detail::g_minLevel.load(std::memory_order_relaxed)) return false;
     if constexpr (std::is_invocable_v<V>) {
         return detail::forwardLazy(level, tag, std::function<json::value()>(std::forward<V>(value)), style);
+    } else if constexpr (std::is_same_v<std::remove_cvref_t<V>, json::value>) {
+        return detail::forward(level, tag, std::forward<V>(value), style);  // no copy
     } else {
         return detail::forward(level, tag, json::value(std::forward<V>(value)), style);
     }
