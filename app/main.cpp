@@ -1,0 +1,3 @@
+#include "host/HostApplication.h"
+
+int main(int argc, char** argv) { return veltra::runHost(argc, argv); }

@@ -1,0 +1,29 @@
+#pragma once
+// What the command line asks of this run. The page address of a web front end maps to
+// these options (--qr, --tmp); --config names the deployment file.
+#include <QString>
+#include <QStringList>
+
+namespace veltra {
+
+struct LaunchOptions {
+    QString configFile;
+    QString screenshotFile;
+    QString qrCode;
+    bool temporarySession = false;
+    // A platform plug-in named on the command line (-platform NAME), passed on to Qt.
+    QString platform;
+};
+
+struct LaunchRequest {
+    enum class Action { Run, ShowHelp, ShowVersion, Refuse };
+    Action action = Action::Run;
+    LaunchOptions options;
+    // Help text, version line or the reason for the refusal.
+    QString text;
+};
+
+// Parses the program's arguments (arguments[0] is the program).
+LaunchRequest parseLaunchArguments(const QStringList& arguments);
+
+}  // namespace veltra
