@@ -21,6 +21,9 @@ struct Message {
     std::optional<QByteArray> bytes;
     json::value error;  // string or list of strings; null when absent
     bool showMessage = false;
+    // WebSocket path: the message carried `base64` outside the componentEvent blob rule,
+    // so the answer to its request is the bytes rather than `data`.
+    bool answerIsBytes = false;
 
     bool hasId() const { return !id.empty(); }
     // A record (not bytes) whose `error` is a non-empty string or a non-empty list.
@@ -42,6 +45,7 @@ struct Payload {
 
     Payload() = default;
     Payload(json::value v) : json(std::move(v)) {}  // NOLINT: implicit on purpose
+    Payload(json::object o) : json(std::move(o)) {}  // NOLINT: implicit on purpose
     static Payload fromBytes(QByteArray b) {
         Payload p;
         p.json = nullptr;
