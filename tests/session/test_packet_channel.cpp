@@ -152,6 +152,26 @@ private Q_SLOTS:
         QCOMPARE(*link.atServer[0].bytes, bytes);
     }
 
+    // Byte slices share the payload's buffer; each must still behave as its own array.
+    void byteSlicesAreIndependentOfThePayload() {
+        std::vector<Packet> packets;
+        {
+            QByteArray bytes = pattern(40000);
+            packets = PacketChannel::split("5", "x", Payload::fromBytes(bytes));
+            bytes[0] = 'Q';
+        }
+        QByteArray first = packets[1].bytes;
+        first[1] = 'Z';
+        first.append("tail");
+        QByteArray last = packets[3].bytes;
+        last.append("more");
+        const QByteArray original = pattern(40000);
+        QCOMPARE(packets[1].bytes, original.left(16384));
+        QCOMPARE(packets[2].bytes, original.mid(16384, 16384));
+        QCOMPARE(packets[3].bytes, original.mid(32768));
+        QCOMPARE(last, original.mid(32768) + "more");
+    }
+
     void textIsNeverCutInsideACharacter_data() {
         QTest::addColumn<QString>("payloadText");  // the JSON string's content
         QTest::addColumn<int>("firstSlice");
