@@ -9,8 +9,9 @@
 //     the same with bare 16 KiB channel messages, for reference.
 //   RoundTrips: 1,000 requests of 1 KiB, each awaited before the next; total_ms counter,
 //     target < 1000 ms.
-//   ConnectClearCycles: RSS before and after 100 connect/clear cycles (rss_before_kb,
-//     rss_after_kb), after every closed peer has released its allocations.
+//   ConnectClearCycles: resident memory and heap in use before and after 100 connect/clear
+//     cycles (rss_*_kb, heap_*_kb), after 30 warm-up cycles and once every closed peer has
+//     released its allocations.
 #include "../tests/session/support/webrtc/RelayTestServer.h"
 #include "../tests/session/support/webrtc/TurnServer.h"
 #include "core/Config.h"
@@ -24,6 +25,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
 
 #include <malloc.h>
 
@@ -40,19 +42,26 @@ using veltra::test::TurnServer;
 
 namespace {
 
+// Runs the event loop until done() holds. The loop sleeps until something arrives (the
+// GStreamer threads post their callbacks to it); the timer only bounds each sleep, so the
+// waiting costs no CPU that both ends of the connection need.
 template <typename Done>
 bool spinUntil(Done done, int ms = 20000) {
     QElapsedTimer timer;
     timer.start();
-    while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QTimer tick;
+    tick.start(5);
+    while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return done();
 }
 
-qint64 rssKb() {
+// A member of /proc/self/status in KiB ("VmRSS", "RssAnon", ...).
+qint64 statusKb(const QByteArray& name) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray prefix = name + ':';
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(prefix)) return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
     return -1;
 }
 
@@ -99,11 +108,18 @@ struct Rig {
         return spinUntil([&] { return node->webrtcConnected(); });
     }
     // Closed peers finish releasing their ICE agents in the background (about 2 s).
-    void clearPeer() { node->clearWebrtc(); }
+    // Objects released with deleteLater() go when control returns to the event loop; the
+    // benchmark drives the loop with processEvents(), which never gets there.
+    void clearPeer() {
+        node->clearWebrtc();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     static void waitForClosedPeers() {
         spinUntil([] { return PeerConnection::closingCount() == 0; }, 15000);
     }
 };
+
+constexpr int kWarmUpCycles = 30;
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -174,7 +190,7 @@ void RawThroughput(benchmark::State& state) {
                 client->sendBinary(message);
                 ++sent;
             } else {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                spinUntil([&] { return client->bufferedAmount() < 16 * 16384; });
             }
         }
         if (!spinUntil([&] { return arrived >= expected; }, 60000)) return state.SkipWithError("not every message arrived");
@@ -206,30 +222,46 @@ void RoundTrips(benchmark::State& state) {
 }
 BENCHMARK(RoundTrips)->Arg(1000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+struct Memory {
+    qint64 rssKb;
+    qint64 anonKb;  // resident memory that is not file pages (code, fonts)
+    qint64 heapKb;  // bytes the allocator has handed out and not got back
+};
+
+Memory memoryNow() {
+    Rig::waitForClosedPeers();
+    // Freed memory that the allocator keeps is not counted.
+    malloc_trim(0);
+    return {statusKb("VmRSS"), statusKb("RssAnon"), qint64(mallinfo2().uordblks / 1024)};
+}
+
 void ConnectClearCycles(benchmark::State& state) {
     Rig rig;
     if (!rig.error.isEmpty()) return state.SkipWithError(qPrintable(rig.error));
     const int cycles = int(state.range(0));
-    // One cycle first so that one-time costs (DTLS certificate, plugin loading) are in
-    // the "before" figure.
-    if (!rig.connectPeer()) return state.SkipWithError("no peer");
-    rig.clearPeer();
-    Rig::waitForClosedPeers();
-    malloc_trim(0);
-    const qint64 before = rssKb();
+    // Warm-up cycles first, so that what the libraries keep for reuse (GStreamer's thread
+    // pools and slice magazines, the C library's thread-stack cache and per-thread arenas,
+    // plugin loading, the DTLS certificate) is in the "before" figure.
+    for (int i = 0; i < kWarmUpCycles; ++i) {
+        if (!rig.connectPeer()) return state.SkipWithError("no peer");
+        rig.clearPeer();
+    }
+    const Memory before = memoryNow();
     for (auto _ : state) {
         for (int i = 0; i < cycles; ++i) {
             if (!rig.connectPeer()) return state.SkipWithError("no peer");
             rig.clearPeer();
         }
     }
-    Rig::waitForClosedPeers();
-    // Freed memory that the allocator keeps is not counted.
-    malloc_trim(0);
-    state.counters["rss_before_kb"] = double(before);
-    state.counters["rss_after_kb"] = double(rssKb());
+    const Memory after = memoryNow();
+    state.counters["rss_before_kb"] = double(before.rssKb);
+    state.counters["rss_after_kb"] = double(after.rssKb);
+    state.counters["anon_before_kb"] = double(before.anonKb);
+    state.counters["anon_after_kb"] = double(after.anonKb);
+    state.counters["heap_before_kb"] = double(before.heapKb);
+    state.counters["heap_after_kb"] = double(after.heapKb);
 }
-BENCHMARK(ConnectClearCycles)->Arg(100)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ConnectClearCycles)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "host/FrontendBoot.h"
 #include "host/HostRuntime.h"
 #include "host/QuitOnSignal.h"
+#include "session/webrtc/GstWebrtcConnector.h"
 
 #include <QGuiApplication>
 #include <QQuickStyle>
@@ -88,6 +89,8 @@ int runHost(int argc, char** argv) {
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     installAppFonts();
     connectQuitSignalsToApplication();
+    // Connection candidates build their WebRTC peers on webrtcbin.
+    GstWebrtcConnector::installAsDefault();
 
     HostRuntime runtime(*context);
     QQuickView* mainWindow = runtime.createWindows();

@@ -403,6 +403,11 @@ private Q_SLOTS:
         m_node->clearWebrtc();
         QCOMPARE(m_node->peer(), nullptr);
         QVERIFY(m_node->channelLabels().isEmpty());
+        // The peer, its channels and their packet channels go with the next turn of the
+        // event loop; nothing of them stays on the node.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(m_node->findChildren<PacketChannel*>().isEmpty());
+        QVERIFY(m_node->findChildren<PeerConnection*>().isEmpty());
         // Both ends' allocations in use are refreshed with lifetime 0 (released).
         QVERIFY(waitFor([&] { return m_turn->log().count(QLatin1String("lifetime=0")) >= releasedBefore + 1; }));
         m_relay.reset();
