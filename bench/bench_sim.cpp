@@ -14,6 +14,7 @@
 #include "session/protocol/WireJson.h"
 #include "session/transport/ConnectionNode.h"
 #include "sim/SimExecutable.h"
+#include "support/ProcessStatus.h"
 #include "sim/installation/Installation.h"
 #include "sim/net/ServerEnvelope.h"
 #include "sim/net/SignalingLink.h"
@@ -46,13 +47,7 @@ bool spinUntil(Done done, int timeoutMs) {
     return true;
 }
 
-qint64 residentKiB(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toLongLong();
-    return -1;
-}
+qint64 residentKiB(qint64 pid) { return veltra::bench::statusKb("VmRSS", pid); }
 
 // User and system CPU time of a process, in seconds.
 double cpuSeconds(qint64 pid) {

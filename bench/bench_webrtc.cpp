@@ -21,10 +21,10 @@
 #include "session/webrtc/GstRuntime.h"
 #include "session/webrtc/GstWebrtcConnector.h"
 #include "session/webrtc/PeerConnection.h"
+#include "support/ProcessStatus.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTimer>
 
 #include <malloc.h>
@@ -53,16 +53,6 @@ bool spinUntil(Done done, int ms = 20000) {
     tick.start(5);
     while (!done() && timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return done();
-}
-
-// A member of /proc/self/status in KiB ("VmRSS", "RssAnon", ...).
-qint64 statusKb(const QByteArray& name) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray prefix = name + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(prefix)) return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    return -1;
 }
 
 // TURN, relay and a node with its signaling socket open.
@@ -232,7 +222,7 @@ Memory memoryNow() {
     Rig::waitForClosedPeers();
     // Freed memory that the allocator keeps is not counted.
     malloc_trim(0);
-    return {statusKb("VmRSS"), statusKb("RssAnon"), qint64(mallinfo2().uordblks / 1024)};
+    return {bench::statusKb("VmRSS"), bench::statusKb("RssAnon"), qint64(mallinfo2().uordblks / 1024)};
 }
 
 void ConnectClearCycles(benchmark::State& state) {
