@@ -9,7 +9,7 @@
 //     the same with bare 16 KiB channel messages, for reference.
 //   RoundTrips: 1,000 requests of 1 KiB, each awaited before the next; total_ms counter,
 //     target < 1000 ms.
-//   ConnectClearCycles: resident memory and heap in use before and after 100 connect/clear
+//   ConnectClearCycles: resident memory and heap in use before and after 100 (and 300) connect/clear
 //     cycles (rss_*_kb, heap_*_kb), after 30 warm-up cycles and once every closed peer has
 //     released its allocations.
 #include "../tests/session/support/webrtc/RelayTestServer.h"
@@ -251,7 +251,7 @@ void ConnectClearCycles(benchmark::State& state) {
     state.counters["heap_before_kb"] = double(before.heapKb);
     state.counters["heap_after_kb"] = double(after.heapKb);
 }
-BENCHMARK(ConnectClearCycles)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ConnectClearCycles)->Arg(100)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
