@@ -253,6 +253,28 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(opened, std::string("bath"), test::kSimWait);
     }
 
+    void serverInformationRefreshesAndAssets() {
+        Session s;
+        QVERIFY(s.start());
+        ServerService& server = s.data->server();
+        auto info = server.fetchServerInfo();
+        QVERIFY(Session::settle(info) && info.isResolved());
+        QVERIFY(info.value().as_object().contains("ipMap"));
+        QVERIFY(server.refreshArmed());
+        // A failed request keeps the refresh cycle going too.
+        server.stopRefresh();
+        s.rig.simulator->execute(json::object{{"op", "fault"}, {"cmd", "serverInfo"}, {"error", "busy"}, {"count", 1}});
+        auto failed = server.fetchServerInfo();
+        QVERIFY(Session::settle(failed) && failed.isRejected());
+        QVERIFY(server.refreshArmed());
+
+        auto asset = server.fetchAsset("lighting-60");
+        QVERIFY(Session::settle(asset) && asset.isResolved());
+        QVERIFY(asset.value().startsWith("<svg") || asset.value().contains("<svg"));
+        auto missing = server.fetchAsset("no-such-asset");
+        QVERIFY(Session::settle(missing) && missing.isRejected());
+    }
+
     void additionalDataEndsWhateverFails() {
         ScopedVirtualClock vc;
         bool completed = false;
