@@ -27,7 +27,7 @@ endfunction()
 # The subsystem libraries defined so far, in dependency order (tests and benchmarks link them all).
 function(veltra_existing_libraries out)
   set(_libs)
-  foreach(lib veltra_core veltra_session veltra_model veltra_services veltra_host veltra_sim)
+  foreach(lib veltra_core veltra_session veltra_model veltra_assets veltra_services veltra_widgets veltra_host veltra_sim)
     if(TARGET ${lib})
       list(APPEND _libs ${lib})
     endif()
