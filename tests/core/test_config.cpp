@@ -110,7 +110,7 @@ private Q_SLOTS:
         row("homeRootId", J("'ambients'"));
         row("keepRootChildrenFromRemote", J("['functions','devices']"));
         row("gridIsRootOverride", J("['scheduleCalendars','scheduleDays','scheduleEvents','schedulePrograms']"));
-        row("roots", "{}");
+        // "roots" (the 33 built-in grids) is checked with the interface document.
     }
     void defaults() {
         QFETCH(QString, keyPath);
@@ -276,7 +276,7 @@ private Q_SLOTS:
                      "'mapRenderMaxScale': 16, "
                      "'heartbeat': {'interval': 2500.0}, "
                      "'keepPasswordDurations': [0, 1e999], "
-                     "'roots': {'favorites': {'id': 'favorites', 'children': []}} "
+                     "'roots': {'favorites': {'id': 'favorites', 'children': [], 'deployed': true}} "
                      "}"));
         file.close();
 
@@ -306,7 +306,7 @@ private Q_SLOTS:
 
         Config::resetForTesting();
         QCOMPARE(CONFIG.boolean("wsOnly"), false);
-        QCOMPARE(CONFIG.record("roots").size(), std::size_t(0));
+        QVERIFY(!CONFIG.record("roots").at("favorites").as_object().contains("deployed"));
     }
 
     void overridesForTests() {

@@ -8,7 +8,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="${VELTRA_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${VELTRA_FUZZ_SECONDS:-5}"
-targets=(fuzz_packet_channel fuzz_ws_envelope)
+targets=(fuzz_packet_channel fuzz_ws_envelope fuzz_ui_document)
 
 if [[ ! -f "$build/build.ninja" ]]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
