@@ -2,6 +2,7 @@
 // 1 KB value including its share of the batched in-memory write.
 #include "core/log/Log.h"
 #include "core/log/Logs.h"
+#include "support/BenchMain.h"
 
 #include <QCoreApplication>
 
@@ -65,11 +66,4 @@ BENCHMARK(BM_RecordedEntry1KB)->Arg(0)->Arg(1)->ArgName("console");
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VELTRA_QT_BENCHMARK_MAIN()

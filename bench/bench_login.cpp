@@ -19,6 +19,7 @@
 #include "sim/installation/Installation.h"
 #include "sim/net/SignalingEndpoint.h"
 #include "tests/services/support/WireLoginLoader.h"
+#include "support/BenchMain.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -181,10 +182,4 @@ BENCHMARK(IdleCpu)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VELTRA_QT_BENCHMARK_MAIN()

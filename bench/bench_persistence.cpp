@@ -5,6 +5,7 @@
 #include "services/persistence/ModelPersistence.h"
 #include "services/persistence/SessionRestore.h"
 #include "services/persistence/SqliteKeyValueStore.h"
+#include "support/BenchMain.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -96,10 +97,4 @@ BENCHMARK(BM_SaveInterfaceMainThread)->Unit(benchmark::kMillisecond)->Iterations
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VELTRA_QT_BENCHMARK_MAIN()

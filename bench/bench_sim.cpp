@@ -19,6 +19,7 @@
 #include "sim/net/ServerEnvelope.h"
 #include "sim/net/SignalingLink.h"
 #include "sim/server/SimServer.h"
+#include "support/BenchMain.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -241,11 +242,4 @@ BENCHMARK(ReadAll5000)->ArgNames({"components", "cold"})->Args({5000, 0})->Args(
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VELTRA_QT_BENCHMARK_MAIN()

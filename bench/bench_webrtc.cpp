@@ -22,6 +22,7 @@
 #include "session/webrtc/GstWebrtcConnector.h"
 #include "session/webrtc/PeerConnection.h"
 #include "support/ProcessStatus.h"
+#include "support/BenchMain.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -255,11 +256,4 @@ BENCHMARK(ConnectClearCycles)->Arg(100)->Arg(300)->Iterations(1)->Unit(benchmark
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VELTRA_QT_BENCHMARK_MAIN()

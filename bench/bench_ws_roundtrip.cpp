@@ -6,6 +6,7 @@
 //   Pipelined: 10,000 requests sent back to back, then all answers awaited.
 #include "core/Json.h"
 #include "session/transport/ConnectionNode.h"
+#include "support/BenchMain.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -110,11 +111,4 @@ BENCHMARK(Pipelined)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VELTRA_QT_BENCHMARK_MAIN()

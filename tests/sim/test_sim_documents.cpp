@@ -1,8 +1,10 @@
 // The shipped sample installation: it loads, and its two interface documents are valid
-// documents (ids, kinds, trees, render ids, links, function lists, floor plans, assets)
-// whose widgets are bound to components of a fitting kind.
+// documents (ids, kinds, trees, render ids the client knows, links, function lists, floor
+// plans, assets) whose widgets are bound to components of a fitting kind.
+#include "core/Config.h"
 #include "core/SemVer.h"
 #include "core/Ulid.h"
+#include "model/ui/WidgetTypes.h"
 #include "sim/installation/Installation.h"
 
 #include <QCryptographicHash>
@@ -17,32 +19,12 @@ using namespace veltra::sim;
 
 namespace {
 
-const std::set<std::string> kRenderIds{
-    "AccessControlDealerWidget", "AccessControlGuestWidget", "AccessControlPadWidget", "AccessControlUserWidget",
-    "AlarmIntrusionWidget", "AlarmSensorWidget", "ArtecoRaffrescatoreWidget", "AvsWidget", "BarGraphWidget",
-    "BrowserWidget", "ChangeableValueWidget", "ChartRealtimeWidget", "ChartWidget", "ClimaBasicWidget",
-    "ClimaThermostatWidget", "ClockPreviewWidget", "ComboWidget", "CustomSvgWidget", "DatePreviewWidget",
-    "DefaultPlaceholderWidget", "DefaultWidget", "DenonPlayerWidget", "DimmerWidget", "DoorbellWidget",
-    "EnergyOverviewWidget", "FormListWidget", "GotoWidget", "GridScenarioGroupWidget", "GridScenarioWidget",
-    "ImageWidget", "InfoColorWidget", "InfoTextWidget", "InfoWidget", "InterfaceLanguageWidget",
-    "IpCameraEventsWidget", "IpCameraImageWidget", "IpCameraWidget", "IrHvacWidget", "IrrigationWidget",
-    "KeypadWidget", "KseniaAlarmWidget", "LabelWidget", "LinkedGridWidget", "ListViewWidget", "LoadControlWidget",
-    "LoadWidget", "LocationPreviewWidget", "LockWidget", "MapTemplateWidget", "MarantzPlayerWidget",
-    "NavigationPadWidget", "OpenAiWidget", "PinPadWidget", "PulseWidget", "RakoRoomWidget", "RemoteControlWidget",
-    "RgbLightWidget", "SatelIntegraWidget", "ScenarioWidget", "SeekerWidget", "SetPointWidget", "ShareTargetWidget",
-    "SharingInterfaceWidget", "ShutterWidget", "SimpleShapeWidget", "SipClientWidget", "SipContactCallWidget",
-    "SipContactsWidget", "SipGroupWidget", "SliderWidget", "SonosWidget", "SwitchWidget", "SystemNotificationWidget",
-    "TextEntryWidget", "TimedThermostatWidget", "TriggerWidget", "TvAppleWidget", "TvLgWidget", "TvSamsungWidget",
-    "TvSonyWidget", "UserScenarioWidget", "WeatherPreviewWidget", "WebWidget", "WhiteLightWidget", "WiimPlayerWidget"};
-
-const std::set<std::string> kBuiltInRoots{
-    "favorites",        "ambients",       "functions",          "devices",       "scenarios",
-    "scenario-triggers", "schedule-states", "sip-clients",       "charts",        "irrigation",
-    "security",         "video-surveillance", "sharing-interfaces", "weather-stations", "voice-controls",
-    "presence-simulator", "lighting",     "sockets",            "motorizations", "climate",
-    "energy",           "multimedia",     "access-control",     "schedule",      "scheduleDays",
-    "scheduleCalendars", "scheduleEvents", "schedulePrograms",  "activities",    "orphans",
-    "notifications",    "sip-center",     "custom-footer"};
+// The client's built-in root grids.
+const std::set<std::string> kBuiltInRoots = [] {
+    std::set<std::string> ids;
+    for (const auto& [id, root] : CONFIG.record("roots")) ids.insert(std::string(id));
+    return ids;
+}();
 
 // The component kinds a widget type can drive.
 const std::map<std::string, std::set<std::string>> kKindsOf{
@@ -133,7 +115,7 @@ private Q_SLOTS:
             QVERIFY2(kBuiltInRoots.count(id) || isNodeId(id), id.c_str());
             if (!kBuiltInRoots.count(id)) {
                 const std::string render = renderIdOf(node);
-                QVERIFY2(kRenderIds.count(render), (id + " " + render).c_str());
+                QVERIFY2(WidgetTypes::find(render), (id + " " + render).c_str());
                 const std::string detail = text(node.at("detailConfig").as_object().if_contains("renderId"));
                 QCOMPARE(detail, render.substr(0, render.size() - 6) + "Detail");
             }
