@@ -3,6 +3,7 @@
 #include "core/Config.h"
 #include "core/Errors.h"
 #include "host/AppFonts.h"
+#include "host/AppStart.h"
 #include "host/ApplicationContext.h"
 #include "host/ContextThread.h"
 #include "host/FirstFrameCapture.h"
@@ -93,7 +94,11 @@ int runHost(int argc, char** argv) {
     GstWebrtcConnector::installAsDefault();
 
     HostRuntime runtime(*context);
+    // The application model, reachable from every view as `app`.
+    AppStart start(context->launch);
+    start.exposeTo(runtime.engine());
     QQuickView* mainWindow = runtime.createWindows();
+    if (mainWindow) start.attachMainWindow(*mainWindow);
     std::unique_ptr<FirstFrameCapture> capture;
     if (screenshot) capture = std::make_unique<FirstFrameCapture>(mainWindow, context->launch.screenshotFile);
     QObject::connect(&runtime, &HostRuntime::entryViewLoaded, &runtime, [&](QQuickView* window) {
@@ -101,6 +106,7 @@ int runHost(int argc, char** argv) {
         runFrontendBoot(*window, context->windowRegistry->labelOf(window), runtime.commands());
     });
     runtime.loadEntryViews();
+    start.start();
     return app.exec();
 }
 

@@ -24,12 +24,15 @@ LaunchRequest parseLaunchArguments(const QStringList& arguments) {
         QStringLiteral("Draw the first page offscreen, write it to FILE as PNG and exit."), QStringLiteral("FILE"));
     const QCommandLineOption qr(QStringLiteral("qr"), QStringLiteral("Register this login code and log in with it."),
                                 QStringLiteral("CODE"));
+    const QCommandLineOption server(QStringLiteral("server"),
+                                    QStringLiteral("Server address of the account of --qr (as typed on the login page)."),
+                                    QStringLiteral("ADDRESS"));
     const QCommandLineOption tmp(QStringLiteral("tmp"),
                                  QStringLiteral("Temporary session: read and write nothing outside memory."));
     QCommandLineOption platform(QStringLiteral("platform"), QStringLiteral("Qt platform plug-in."),
                                 QStringLiteral("NAME"));
     platform.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({config, screenshot, qr, tmp, platform});
+    parser.addOptions({config, screenshot, qr, server, tmp, platform});
 
     LaunchRequest request;
     if (!parser.parse(arguments)) {
@@ -57,6 +60,7 @@ LaunchRequest parseLaunchArguments(const QStringList& arguments) {
     request.options.configFile = parser.value(config);
     request.options.screenshotFile = parser.value(screenshot);
     request.options.qrCode = parser.value(qr);
+    request.options.serverAddress = parser.value(server);
     request.options.temporarySession = parser.isSet(tmp);
     request.options.platform = parser.value(platform);
     return request;

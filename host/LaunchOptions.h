@@ -10,6 +10,8 @@ struct LaunchOptions {
     QString configFile;
     QString screenshotFile;
     QString qrCode;
+    // The typed server address of the --qr account (its only connection candidate).
+    QString serverAddress;
     bool temporarySession = false;
     // A platform plug-in named on the command line (-platform NAME), passed on to Qt.
     QString platform;

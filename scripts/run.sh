@@ -25,7 +25,7 @@ if [[ "${VELTRA_SIM:-1}" != 0 ]]; then
   [[ -n "$line" ]] || { echo "The simulated installation did not report ready." >&2; exit 1; }
   code="$(python3 -c 'import json,sys; print(json.loads(sys.argv[1].split(" ",2)[2])["users"][0]["qr"])' "$line")"
   echo "Simulated installation: $(python3 -c 'import json,sys; print(json.loads(sys.argv[1].split(" ",2)[2])["local"])' "$line")"
-  args=(--qr "$code" "${args[@]}")
+  args=(--qr "$code" --server "127.0.0.1:${VELTRA_SIM_PORT:-5947}" "${args[@]}")
 fi
 
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then

@@ -37,6 +37,8 @@ public:
 
     EventBus& bus() const { return m_bus; }
     const DeviceIdentity& device() const { return m_device; }
+    // The restored identity; sessions made from now on use it.
+    void setDevice(DeviceIdentity device) { m_device = std::move(device); }
     // The loading steps of the interface model and data services, one per account.
     void setLoginLoaderFactory(LoginLoaderFactory factory) { m_loaderFactory = std::move(factory); }
     std::shared_ptr<LoginLoader> makeLoginLoader(User& user) const;
