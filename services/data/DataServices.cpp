@@ -41,7 +41,7 @@ std::vector<AdditionalDataLoad> DataServices::additionalDataLoads() {
                      }});
     loads.push_back({"widgetTimers", [this] {
                          m_server.listenWidgetStateTimerListEvent([this](const json::value& v) { m_timers.applyServerList(v); });
-                         m_server.listenWidgetStateTimerEvent([this](const json::value& v) { m_timers.applyServerList(json::array{v}); });
+                         m_server.listenWidgetStateTimerEvent([this](const json::value& v) { m_timers.applyServerEvent(v); });
                          return m_server.readWidgetStateTimerList().then([this](const json::value& v) { m_timers.applyServerList(v); });
                      }});
     loads.push_back({"componentHistory", [this]() -> PCancelable<void> {

@@ -10,6 +10,8 @@
 #include "session/protocol/Commands.h"
 #include "session/transport/ConnectionNode.h"
 
+#include <utility>
+
 namespace veltra {
 
 ServerService::ServerService(SessionContext& context, NodeEventRouter& router) : m_context(context), m_router(router) {}
@@ -129,9 +131,14 @@ PCancelable<json::value> ServerService::readGpsPosition() {
 }
 
 PCancelable<json::value> ServerService::writeGpsPosition(json::value position) {
-    m_gpsPosition = position;
-    return sessionCall(m_context, "session:gps:write", cmd::gpsPositionWrite,
-                       json::object{{"position", std::move(position)}});
+    // Kept at once; a refused write puts back the position the server still has,
+    // unless an event or a read has replaced it meanwhile.
+    json::value previous = std::exchange(m_gpsPosition, position);
+    return sessionCall(m_context, "session:gps:write", cmd::gpsPositionWrite, json::object{{"position", position}})
+        .catchError([this, previous = std::move(previous), written = position](std::exception_ptr e) -> json::value {
+            if (m_gpsPosition == written) m_gpsPosition = previous;
+            std::rethrow_exception(e);
+        });
 }
 
 void ServerService::listenGpsPositionEvent(RecordListener listener) {
@@ -160,6 +167,7 @@ PCancelable<bool> ServerService::addWidgetStateTimer(const std::string& widgetId
                        json::object{{"widgetId", widgetId},
                                     {"componentId", componentId},
                                     {"totalTime", totalTime},
+                                    {"remainingTime", totalTime},
                                     {"value", std::move(value)}})
         .then([](const json::value& v) { return truthy(v); });
 }

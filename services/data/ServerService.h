@@ -47,7 +47,8 @@ public:
     // assetRead {asset} → bytes; empty bytes fail with AssetError "Missing asset".
     PCancelable<QByteArray> fetchAsset(const std::string& id);
 
-    // Position: gpsPositionRead → `position` (kept), gpsPositionWrite keeps it first.
+    // Position: gpsPositionRead → `position` (kept); gpsPositionWrite keeps it first and
+    // puts the previous one back when the server refuses it.
     PCancelable<json::value> readGpsPosition();
     PCancelable<json::value> writeGpsPosition(json::value position);
     void listenGpsPositionEvent(RecordListener listener);

@@ -4,6 +4,8 @@
 #include "services/data/DataErrors.h"
 #include "services/data/ServerService.h"
 
+#include <set>
+
 namespace veltra {
 
 namespace {
@@ -44,17 +46,34 @@ void WidgetStateTimers::applyServerRecord(const json::value& record) {
     Q_EMIT timerChanged(QString::fromStdString(widgetId));
 }
 
+void WidgetStateTimers::applyServerEvent(const json::value& record) {
+    try {
+        applyServerRecord(record);
+    } catch (const WidgetTimerArgumentError& e) {
+        Log::warn("user:widget:timer:invalid", json::object{{"record", record}, {"error", e.message()}});
+    }
+}
+
 void WidgetStateTimers::applyServerList(const json::value& list) {
     const json::value* items = &list;
     if (list.is_object())
         if (const auto* t = list.get_object().if_contains("timers")) items = t;
     if (!items->is_array()) return;
+    std::set<std::string> listed;
     for (const auto& record : items->get_array()) {
-        try {
-            applyServerRecord(record);
-        } catch (const WidgetTimerArgumentError& e) {
-            Log::warn("user:widget:timer:invalid", json::object{{"record", record}, {"error", e.message()}});
+        applyServerEvent(record);
+        if (const auto* o = record.if_object(); o && !textOf(*o, "widgetId").empty() && !textOf(*o, "componentId").empty())
+            listed.insert(textOf(*o, "widgetId"));
+    }
+    for (auto it = m_timers.begin(); it != m_timers.end();) {
+        if (listed.contains(it->first)) {
+            ++it;
+            continue;
         }
+        const QString id = QString::fromStdString(it->first);
+        m_countdowns.erase(it->first);
+        it = m_timers.erase(it);
+        Q_EMIT timerChanged(id);
     }
 }
 
@@ -65,6 +84,9 @@ void WidgetStateTimers::set(const std::string& widgetId, const std::string& comp
     s.componentId = componentId;
     s.totalTime = totalTime;
     s.value = value;
+    s.running = false;
+    s.remainingTime = totalTime;
+    m_countdowns.erase(widgetId);
     Q_EMIT timerChanged(QString::fromStdString(widgetId));
     if (m_server) m_server->addWidgetStateTimer(widgetId, componentId, totalTime, std::move(value));
 }

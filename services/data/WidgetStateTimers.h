@@ -32,9 +32,13 @@ public:
     // A record from the server sets the timer without sending it back. A record without
     // widgetId or componentId fails with WidgetTimerArgumentError.
     void applyServerRecord(const json::value& record);
-    // A list answer or list event (a list of records, or {timers: [...]}).
+    // A timer event: as applyServerRecord, an unusable record logged and skipped.
+    void applyServerEvent(const json::value& record);
+    // A list answer or list event (a list of records, or {timers: [...]}): the new list,
+    // so a timer it no longer holds is dropped with its countdown.
     void applyServerList(const json::value& list);
-    // From the user: sends the request, then starts or stops the local countdown.
+    // From the user: set stores the timer, stopped with its whole time left, and sends it;
+    // play and stop send their request and then start or stop the local countdown.
     void set(const std::string& widgetId, const std::string& componentId, std::int64_t totalTime, json::value value);
     void play(const std::string& widgetId, const std::string& componentId);
     void stop(const std::string& widgetId, const std::string& componentId);

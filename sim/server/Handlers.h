@@ -1,6 +1,7 @@
 #pragma once
 // Request handlers of the simulated server, one function per command, registered by
-// area (login, data, components, storage, services).
+// area (login, data, components, storage, services, position, history, widget timers,
+// Matter).
 #include "core/Json.h"
 #include "session/protocol/Message.h"
 #include "session/transport/TransportPath.h"
@@ -54,5 +55,9 @@ void registerDataHandlers(HandlerMap& handlers);
 void registerComponentHandlers(HandlerMap& handlers);
 void registerStorageHandlers(HandlerMap& handlers);
 void registerServiceHandlers(HandlerMap& handlers);
+void registerPositionHandlers(HandlerMap& handlers);
+void registerHistoryHandlers(HandlerMap& handlers);
+void registerWidgetTimerHandlers(HandlerMap& handlers);
+void registerMatterHandlers(HandlerMap& handlers);
 
 }  // namespace veltra::sim

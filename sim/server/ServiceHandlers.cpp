@@ -1,7 +1,6 @@
 // The user services the sample installation has nothing in yet (schedules, activities,
-// notifications, timers, intercom, grid scenarios, history, position): they answer as
-// an installation without any, so a client's login loads cleanly. Navigation mirroring
-// takes no answer.
+// notifications, intercom, grid scenarios): they answer as an installation without
+// any, so a client's login loads cleanly. Navigation mirroring takes no answer.
 #include "session/protocol/Commands.h"
 #include "sim/server/Handlers.h"
 #include "sim/server/SimServer.h"
@@ -13,13 +12,9 @@ void registerServiceHandlers(HandlerMap& handlers) {
     for (std::string_view name :
          {cmd::scheduleEventList, cmd::scheduleProgramList, cmd::scheduleTimeNodeList, cmd::scheduleNextEventList,
           cmd::activityList, cmd::activityComponentList, cmd::pushNotificationComponentList,
-          cmd::widgetStateTimerList, cmd::sipCallHistoryRead, cmd::gridScenarioTreeReadAll,
+          cmd::sipCallHistoryRead, cmd::gridScenarioTreeReadAll,
           cmd::gridScenarioReadAll})
         handlers.emplace(name, emptyList);
-
-    const auto noIds = [](RequestContext&) { return Answer::ok(json::object{{"ids", json::array{}}}); };
-    handlers.emplace(cmd::componentsHistorySupportedRead, noIds);
-    handlers.emplace(cmd::componentsHistoryEnabledRead, noIds);
 
     handlers.emplace(cmd::userSipAccountRead, [](RequestContext&) {
         return Answer::ok(json::object{{"widgetId", nullptr}});
@@ -27,7 +22,6 @@ void registerServiceHandlers(HandlerMap& handlers) {
     handlers.emplace(cmd::janusIncomingCallRead, [](RequestContext&) {
         return Answer::ok(json::object{{"message", json::object{{"incomingCall", false}, {"callInfo", nullptr}}}});
     });
-    handlers.emplace(cmd::gpsPositionRead, [](RequestContext&) { return Answer::ok(json::object{{"position", nullptr}}); });
     handlers.emplace(cmd::peerAccessListRead, [](RequestContext& ctx) {
         if (!ctx.server.feature("peerAccessList")) return Answer::fail("forbidden");
         return Answer::ok(json::object{{"peers", json::array{}}, {"mode", "blacklist"}});

@@ -63,6 +63,10 @@ SimServer::SimServer(std::shared_ptr<Installation> installation, std::uint64_t s
     registerComponentHandlers(m_handlers);
     registerStorageHandlers(m_handlers);
     registerServiceHandlers(m_handlers);
+    registerPositionHandlers(m_handlers);
+    registerHistoryHandlers(m_handlers);
+    registerWidgetTimerHandlers(m_handlers);
+    registerMatterHandlers(m_handlers);
     m_components->startAll();
 }
 

@@ -1,65 +1,15 @@
 // The session's data services against the simulator: component routing to several
 // behaviours, the initial read, widget commands, storage addresses, reads and debounced
 // set events, and navigation paths.
-#include "core/events/EventHub.h"
 #include "model/component/Behaviour.h"
 #include "services/data/DataErrors.h"
-#include "services/data/DataServices.h"
-#include "services/data/SessionContext.h"
-#include "sim/support/SimRig.h"
+#include "services/support/DataSessionRig.h"
 
 #include <QtTest>
 
 using namespace veltra;
+using veltra::test::Session;
 using veltra::test::SimRig;
-
-namespace {
-
-// The session as the data services see it: one node of the rig, logged in.
-class FakeContext : public SessionContext {
-public:
-    ConnectionNode* node = nullptr;
-    std::string user = "admin";
-    std::string project;
-    bool demo = false;
-    json::object features;
-    EventHub hub;
-    std::vector<std::string> notices;
-
-    ConnectionNode* activeNode() const override { return node; }
-    std::string projectId() const override { return project; }
-    std::string userName() const override { return user; }
-    std::string interfaceId() const override { return {}; }
-    bool isDemo() const override { return demo; }
-    const json::object& serverFeatures() const override { return features; }
-    void setServerFeatures(json::object f) override { features = std::move(f); }
-    EventHub& events() override { return hub; }
-    void showErrorNotice(const std::string& key, const std::string&, const std::string&) override { notices.push_back(key); }
-    void recordActivity(const json::object&) override {}
-};
-
-struct Session {
-    SimRig rig;
-    FakeContext context;
-    std::unique_ptr<DataServices> data;
-
-    bool start(const std::string& user = "admin") {
-        context.user = user;
-        context.project = rig.project();
-        context.node = rig.loggedIn(user, "device-" + user);
-        if (!context.node) return false;
-        data = std::make_unique<DataServices>(context);
-        context.hub.emit("login", json::object{});
-        auto features = data->server().fetchServerFeatures();
-        return QTest::qWaitFor([&] { return features.isSettled(); }, test::kSimWait) && features.isResolved();
-    }
-    template <typename T>
-    static bool settle(const PCancelable<T>& p) {
-        return QTest::qWaitFor([&] { return p.isSettled(); }, test::kSimWait);
-    }
-};
-
-}  // namespace
 
 class TestDataServices : public QObject {
     Q_OBJECT

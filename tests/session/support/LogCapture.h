@@ -46,6 +46,13 @@ public:
             if (l.find(needle) != std::string::npos) return l;
         return {};
     }
+    // Whether any entry, of any tag, holds text (secrets that must never be logged).
+    bool contains(std::string_view text) {
+        m_logs.flush();
+        for (const std::string& l : m_lines)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
     void clear() {
         m_logs.flush();
         m_lines.clear();
