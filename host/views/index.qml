@@ -1,86 +1,139 @@
 import QtQuick
 import Veltra
 
-// The start page: shown while the application starts, until the login page or the last
-// session replaces it.
+// The window's root: the start page until the application model is ready, then the page
+// of the router's path, with the loading overlay, the "Session expired" dialog and the
+// toast area above every page.
 Rectangle {
-    id: page
+    id: root
 
     // Everything on the page has loaded; the host waits for this before a screenshot.
     readonly property bool ready: logo.status === Image.Ready || logo.status === Image.Error
 
-    color: "#141414"
+    // The application bridge, when the host provides one.
+    readonly property var bridge: typeof app !== "undefined" ? app : null
+    readonly property bool started: root.bridge !== null && root.bridge.model.ready
+    readonly property string path: root.bridge ? root.bridge.router.path : ""
+    readonly property bool onLoginPage: root.path === "/login" || root.path.startsWith("/login/")
 
-    Column {
-        anchors.centerIn: parent
-        anchors.verticalCenterOffset: -32
-        spacing: 0
+    color: Theme.background
 
-        Image {
-            id: logo
-            anchors.horizontalCenter: parent.horizontalCenter
-            source: "app:/icons/app.svg"
-            width: 120
-            height: 120
-        }
+    // The start page.
+    Item {
+        anchors.fill: parent
+        visible: !root.started
 
-        Item { width: 1; height: 28 }
+        Column {
+            anchors.centerIn: parent
+            anchors.verticalCenterOffset: -32
+            spacing: 0
 
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: Host.productName
-            color: "#f2f4f7"
-            font.pixelSize: 30
-            font.weight: Font.Medium
-            font.letterSpacing: 0.4
-        }
+            Image {
+                id: logo
+                anchors.horizontalCenter: parent.horizontalCenter
+                source: "app:/icons/app.svg"
+                width: 120
+                height: 120
+            }
 
-        Item { width: 1; height: 8 }
+            Item { width: 1; height: 28 }
 
-        Text {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: qsTr("Version %1").arg(Host.version)
-            color: "#80868f"
-            font.pixelSize: 14
-        }
-    }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: Host.productName
+                color: Theme.text
+                font.family: Theme.fontFamily
+                font.pixelSize: 30
+                font.weight: Font.Medium
+                font.letterSpacing: 0.4
+            }
 
-    Row {
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 72
-        spacing: 7
+            Item { width: 1; height: 8 }
 
-        Repeater {
-            model: 3
-
-            Rectangle {
-                id: dot
-                required property int index
-
-                anchors.verticalCenter: parent.verticalCenter
-                width: 6
-                height: 6
-                radius: 3
-                color: "#4fc3f7"
-
-                SequentialAnimation on opacity {
-                    loops: Animation.Infinite
-                    PropertyAction { value: 0.25 }
-                    PauseAnimation { duration: dot.index * 160 }
-                    NumberAnimation { from: 0.25; to: 1; duration: 420 }
-                    NumberAnimation { from: 1; to: 0.25; duration: 420 }
-                    PauseAnimation { duration: (2 - dot.index) * 160 }
-                }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: qsTr("Version %1").arg(Host.version)
+                color: Theme.textMuted
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
             }
         }
 
-        Text {
-            anchors.verticalCenter: parent.verticalCenter
-            leftPadding: 6
-            text: qsTr("Starting…")
-            color: "#80868f"
-            font.pixelSize: 13
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 72
+            spacing: 6
+
+            PulsingDots { anchors.verticalCenter: parent.verticalCenter }
+
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.bridge && root.bridge.model.failed ? qsTr("Starting failed") : qsTr("Starting…")
+                color: Theme.textMuted
+                font.family: Theme.fontFamily
+                font.pixelSize: 13
+            }
         }
+    }
+
+    Loader {
+        id: pageLoader
+        anchors.fill: parent
+        active: root.started
+        sourceComponent: root.onLoginPage ? loginPage : homePage
+    }
+
+    Component {
+        id: loginPage
+        LoginPage {
+            users: root.bridge.users
+            onLoggedIn: root.bridge.router.navigate("/route")
+            onSettingsRequested: root.bridge.router.navigate("/login/app-settings")
+        }
+    }
+
+    Component {
+        id: homePage
+        HomePlaceholder {
+            accountName: overlay.controller.activeUserName
+            onLogoutRequested: root.bridge.logout()
+        }
+    }
+
+    // The model's shortcuts reach the login page here.
+    Connections {
+        target: root.bridge ? root.bridge.model : null
+        ignoreUnknownSignals: true
+        function onAccountFilterToggleRequested() {
+            if (root.onLoginPage && pageLoader.item)
+                pageLoader.item.toggleFilter()
+        }
+        function onInsertSharedPinRequested() {
+            if (root.onLoginPage && pageLoader.item)
+                pageLoader.item.openSharedPin()
+        }
+        function onToast(id, title, text) { toasts.model.show(id, title, text) }
+    }
+
+    LoadingOverlay {
+        id: overlay
+        anchors.fill: parent
+        users: root.bridge ? root.bridge.users : null
+        onCancelled: if (root.bridge) root.bridge.router.navigate("/login")
+    }
+
+    SessionExpiredDialog {
+        parent: root
+        users: root.bridge ? root.bridge.users : null
+    }
+
+    ToastArea {
+        id: toasts
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 64
+        width: implicitWidth
+        z: 10
     }
 }
