@@ -39,14 +39,8 @@ Rectangle {
         users: controller.users
     }
 
-    Shortcut {
-        sequences: [StandardKey.Find]
-        onActivated: page.toggleFilter()
-    }
-    Shortcut {
-        sequence: "Ctrl+Alt+S"
-        onActivated: page.openSharedPin()
-    }
+    // Ctrl+F and Ctrl+Alt+S are the application's shortcuts (bound once on the main
+    // window); they reach this page through toggleFilter() and openSharedPin().
 
     ColumnLayout {
         anchors.fill: parent
