@@ -5,7 +5,7 @@
 namespace veltra {
 namespace {
 
-struct RootSpec {
+struct RootEntry {
     const char* id;
     const char* label;       // nullptr: no label
     const char* icon;        // "" : the function icon of the root; nullptr: none
@@ -17,7 +17,7 @@ struct RootSpec {
 };
 
 // In parse order: a root listed earlier takes the nodes it reaches before later roots.
-constexpr RootSpec kRoots[] = {
+constexpr RootEntry kRoots[] = {
     {"favorites", "Favorites", nullptr, 0, 0, 0, nullptr, nullptr},
     {"ambients", "Home", nullptr, 2, 5, 4, nullptr, nullptr},
     {"functions", "Functions", nullptr, 2, 5, 4, nullptr, nullptr},
@@ -53,32 +53,32 @@ constexpr RootSpec kRoots[] = {
     {"custom-footer", "Customize menu", nullptr, 0, 0, 0, nullptr, nullptr},
 };
 
-json::object rootRecord(const RootSpec& spec) {
-    const std::string id = spec.id;
-    const std::string renderId = spec.renderId ? spec.renderId : "LinkedGridWidget";
+json::object rootRecord(const RootEntry& root) {
+    const std::string id = root.id;
+    const std::string renderId = root.renderId ? root.renderId : "LinkedGridWidget";
     json::object widgetConfig{{"renderId", renderId}};
-    if (spec.mode) widgetConfig["mode"] = spec.mode;
+    if (root.mode) widgetConfig["mode"] = root.mode;
     json::object record{{"id", id}, {"type", "Widget"}, {"widgetConfig", std::move(widgetConfig)}};
     if (renderId != "SystemNotificationWidget")
         record["detailConfig"] = json::object{{"renderId", renderId.substr(0, renderId.size() - 6) + "Detail"}};
 
     json::object config;
-    if (spec.label) {
-        config["label"] = spec.label;
+    if (root.label) {
+        config["label"] = root.label;
         config["localized"] = true;
     }
-    if (spec.icon) {
-        const std::string icon = *spec.icon ? std::string(spec.icon) : "function-icon:" + id;
+    if (root.icon) {
+        const std::string icon = *root.icon ? std::string(root.icon) : "function-icon:" + id;
         config["icons"] = json::object{{"DEFAULT", {{"id", icon}}}};
         config["defaultIconStatus"] = "DEFAULT";
     }
     if (id == "ambients") config["gridTitleIcon"] = json::object{{"id", "logo-title"}, {"type", "static"}};
     if (!config.empty()) record["config"] = std::move(config);
 
-    if (spec.columns > 0)
+    if (root.columns > 0)
         record["gridConfig"] = json::object{
-            {"columns", spec.columns},
-            {"childrenAspectRatio", {{"width", spec.aspectWidth}, {"height", spec.aspectHeight}}}};
+            {"columns", root.columns},
+            {"childrenAspectRatio", {{"width", root.aspectWidth}, {"height", root.aspectHeight}}}};
     if (id == "functions")
         record["children"] = json::array{"devices", "scenarios", "multimedia", "energy", "charts", "security",
                                          "video-surveillance", "sharing-interfaces", "weather-stations",
@@ -96,7 +96,7 @@ json::object rootRecord(const RootSpec& spec) {
 
 json::object builtInRoots() {
     json::object roots;
-    for (const RootSpec& spec : kRoots) roots.emplace(spec.id, rootRecord(spec));
+    for (const RootEntry& root : kRoots) roots.emplace(root.id, rootRecord(root));
     return roots;
 }
 
