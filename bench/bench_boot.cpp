@@ -14,6 +14,8 @@
 #include "services/persistence/ModelPersistence.h"
 #include "sim/SimExecutable.h"
 #include "tests/services/support/BootRig.h"
+#include "support/EventLoopWait.h"
+#include "support/ProcessStatus.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,22 +34,9 @@ using namespace veltra;
 
 namespace {
 
-template <typename Done>
-bool spinUntil(Done done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
+using bench::spinUntil;
 
-double processCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+using bench::processCpuSeconds;
 
 json::object switchHouse(int count) {
     json::array components;

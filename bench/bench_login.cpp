@@ -20,6 +20,8 @@
 #include "sim/net/SignalingEndpoint.h"
 #include "tests/services/support/WireLoginLoader.h"
 #include "support/BenchMain.h"
+#include "support/EventLoopWait.h"
+#include "support/ProcessStatus.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,22 +38,9 @@ using namespace veltra;
 
 namespace {
 
-template <typename Done>
-bool spinUntil(Done done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
+using bench::spinUntil;
 
-double processCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+using bench::processCpuSeconds;
 
 std::shared_ptr<sim::Installation> switchHouse(int count) {
     json::array components;

@@ -20,6 +20,7 @@
 #include "sim/net/SignalingLink.h"
 #include "sim/server/SimServer.h"
 #include "support/BenchMain.h"
+#include "support/EventLoopWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -37,16 +38,7 @@ using namespace veltra;
 
 namespace {
 
-template <typename Done>
-bool spinUntil(Done done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
+using bench::spinUntil;
 
 qint64 residentKiB(qint64 pid) { return veltra::bench::statusKb("VmRSS", pid); }
 

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QString>
 
+#include <sys/resource.h>
+
 namespace veltra::bench {
 
 // A member of /proc/{pid}/status in KiB ("VmRSS", "RssAnon", ...); pid 0 is this process.
@@ -15,6 +17,13 @@ inline qint64 statusKb(const QByteArray& name, qint64 pid = 0) {
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith(prefix)) return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
     return -1;
+}
+
+// User and system CPU time of this process, in seconds.
+inline double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 }  // namespace veltra::bench
