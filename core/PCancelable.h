@@ -90,6 +90,13 @@ public:
     }
     // The neutral value a cancelled result yields instead of failing with CancelError.
     void setCancelValue(Stored v) const { s->cancelValue = std::move(v); }
+    // The failure a cancelled result yields instead of the plain CancelError (a subclass
+    // of CancelError keeps isCancelError() true). A neutral value takes precedence.
+    template <typename E>
+        requires std::is_base_of_v<CancelError, E>
+    void setCancelError(E error) const {
+        s->cancelError = std::make_exception_ptr(std::move(error));
+    }
 
     // Cancels a pending result; does nothing to a settled one. Returns whether it was pending.
     bool cancel() const {
@@ -108,7 +115,7 @@ public:
         if (s->cancelValue)
             settle(std::move(*s->cancelValue), nullptr, true);
         else
-            settle(std::nullopt, std::make_exception_ptr(CancelError(kCancelMessage)), true);
+            settle(std::nullopt, s->cancelError ? s->cancelError : std::make_exception_ptr(CancelError(kCancelMessage)), true);
         return true;
     }
 
@@ -232,6 +239,7 @@ private:
         bool cancelHandlersRan = false;
         std::optional<Stored> value;
         std::optional<Stored> cancelValue;
+        std::exception_ptr cancelError;
         std::exception_ptr error;
         std::vector<std::function<void()>> callbacks;
         std::vector<std::function<void()>> cancelHandlers;

@@ -13,6 +13,9 @@ namespace veltra {
 AssetImageProvider::AssetImageProvider(ModelAssets* assets)
     : QQuickImageProvider(QQuickImageProvider::Image), m_assets(assets) {}
 
+AssetImageProvider::AssetImageProvider(std::shared_ptr<ModelAssets> assets)
+    : QQuickImageProvider(QQuickImageProvider::Image), m_ownedAssets(std::move(assets)), m_assets(m_ownedAssets.get()) {}
+
 QImage AssetImageProvider::placeholder(QSize size) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -24,14 +27,34 @@ QImage AssetImageProvider::placeholder(QSize size) {
     return image;
 }
 
+void AssetImageProvider::setUserLookup(UserLookup lookup) {
+    QMutexLocker lock(&m_mutex);
+    m_userLookup = std::move(lookup);
+    m_cache.clear();
+}
+
+std::optional<AssetImageProvider::UserContent> AssetImageProvider::userContent(const QString& key) const {
+    UserLookup lookup;
+    {
+        QMutexLocker lock(&m_mutex);
+        lookup = m_userLookup;
+    }
+    return lookup ? lookup(key) : std::nullopt;
+}
+
 QImage AssetImageProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize) {
     const QSize want = requestedSize.isValid() && !requestedSize.isEmpty() ? requestedSize : QSize(48, 48);
     const QString cacheKey = id + u'@' + QString::number(want.width()) + u'x' + QString::number(want.height());
     {
         QMutexLocker lock(&m_mutex);
         if (auto it = m_cache.constFind(cacheKey); it != m_cache.constEnd()) {
-            if (size) *size = it->size();
-            return *it;
+            const Rendered hit = *it;
+            lock.unlock();
+            const std::optional<UserContent> now = hit.userId.isEmpty() ? std::nullopt : userContent(hit.userId);
+            if (hit.userId.isEmpty() || (now && now->revision == hit.revision)) {
+                if (size) *size = hit.image.size();
+                return hit.image;
+            }
         }
     }
     const qsizetype q = id.indexOf(u'?');
@@ -39,28 +62,52 @@ QImage AssetImageProvider::requestImage(const QString& id, QSize* size, const QS
     const QUrlQuery query(q < 0 ? QString() : id.mid(q + 1));
     const QString colorText = query.queryItemValue(QStringLiteral("color"), QUrl::FullyDecoded);
     const QColor color = colorText.isEmpty() ? QColor() : QColor::fromString(colorText);
-    const QImage image = render(key, color, want, query.queryItemValue(QStringLiteral("fallback"), QUrl::FullyDecoded));
+    const Rendered rendered = render(key, color, want, query.queryItemValue(QStringLiteral("fallback"), QUrl::FullyDecoded));
     QMutexLocker lock(&m_mutex);
-    m_cache.insert(cacheKey, image);
-    if (size) *size = image.size();
-    return image;
+    if (rendered.cacheable) m_cache.insert(cacheKey, rendered);
+    if (size) *size = rendered.image.size();
+    return rendered.image;
 }
 
-QImage AssetImageProvider::render(const QString& key, const QColor& color, QSize size, const QString& fallback) {
-    if (m_userLookup) {
-        if (auto user = m_userLookup(key)) {
-            if (!user->ready) return placeholder(size);
-            if (!user->svg.isEmpty()) {
-                QImage svg = renderSvgIcon(user->svg, color, size);
-                if (!svg.isNull()) return svg;
-            } else if (!user->picture.isNull()) {
-                const QImage scaled = user->picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-                if (!color.isValid()) return scaled;
-                return tintPicture(scaled, color, color.alpha() == 0);
+AssetImageProvider::Rendered AssetImageProvider::render(const QString& key, const QColor& color, QSize size,
+                                                        const QString& fallback) {
+    auto withFallback = [&](Rendered out) {
+        if (!fallback.isEmpty() && fallback != key) {
+            Rendered fb = render(fallback, color, size, {});
+            fb.cacheable = fb.cacheable && out.cacheable;
+            if (fb.userId.isEmpty()) {
+                fb.userId = out.userId;
+                fb.revision = out.revision;
             }
-            return fallback.isEmpty() || fallback == key ? placeholder(size) : render(fallback, color, size, {});
+            return fb;
         }
+        out.image = placeholder(size);
+        return out;
+    };
+
+    if (const std::optional<UserContent> user = userContent(key)) {
+        Rendered out;
+        out.userId = key;
+        out.revision = user->revision;
+        if (!user->ready) {
+            // Loading: the placeholder for now; failed: the fallback until a retry succeeds.
+            out.cacheable = false;
+            if (!user->failed) {
+                out.image = placeholder(size);
+                return out;
+            }
+            return withFallback(out);
+        }
+        if (!user->svg.isEmpty()) {
+            out.image = renderSvgIcon(user->svg, color, size);
+        } else if (!user->picture.isNull()) {
+            const QImage scaled = user->picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            out.image = color.isValid() ? tintPicture(scaled, color, color.alpha() == 0) : scaled;
+        }
+        if (!out.image.isNull()) return out;
+        return withFallback(out);
     }
+
     QString path;
     std::optional<QByteArray> svg;
     {
@@ -68,21 +115,18 @@ QImage AssetImageProvider::render(const QString& key, const QColor& color, QSize
         path = key.startsWith(u'/') ? key : m_assets->assetPath(key.toStdString());
         if (path.contains(QLatin1String(".svg"))) svg = m_assets->fetchSvgAsset(path);
     }
-    QImage image;
+    Rendered out;
     if (svg) {
-        image = renderSvgIcon(*svg, color, size);
+        out.image = renderSvgIcon(*svg, color, size);
     } else if (!path.isEmpty()) {
-        image.load(ModelAssets::resourceFile(path));
-        if (!image.isNull()) {
-            image = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            if (color.isValid()) image = tintPicture(image, color, color.alpha() == 0);
+        out.image.load(ModelAssets::resourceFile(path));
+        if (!out.image.isNull()) {
+            out.image = out.image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            if (color.isValid()) out.image = tintPicture(out.image, color, color.alpha() == 0);
         }
     }
-    if (image.isNull()) {
-        if (!fallback.isEmpty() && fallback != key) return render(fallback, color, size, {});
-        return placeholder(size);
-    }
-    return image;
+    if (out.image.isNull()) return withFallback(out);
+    return out;
 }
 
 void AssetImageProvider::clearCache() {

@@ -37,9 +37,12 @@ std::optional<InterfaceSnapshot> ModelPersistenceSource::userInterface(const std
     return content->snapshot();
 }
 
-std::optional<json::object> ModelPersistenceSource::userAssets(const std::string&) const {
-    // Model assets do not exist yet: a saved assets file is never replaced.
-    return std::nullopt;
+std::optional<json::object> ModelPersistenceSource::userAssets(const std::string& id) const {
+    AccountContent* content = m_model.accountContent(QString::fromStdString(id));
+    if (!content) return std::nullopt;
+    auto record = content->assetsSnapshot();
+    if (record) (*record)["id"] = id;
+    return record;
 }
 
 }  // namespace veltra
