@@ -35,9 +35,19 @@ add_custom_command(
     --out ${_pack_out}
   DEPENDS ${_pack_source} ${CMAKE_CURRENT_SOURCE_DIR}/manifest/pack_assets.py
     ${CMAKE_CURRENT_SOURCE_DIR}/app-icon/veltra.svg
+    ${CMAKE_CURRENT_SOURCE_DIR}/demo/demoClassic.svg ${CMAKE_CURRENT_SOURCE_DIR}/demo/demoMap.svg
   COMMENT "Packing icons, flags and ringtones"
   VERBATIM)
 set_source_files_properties(${_bundle} PROPERTIES QT_RESOURCE_ALIAS icons/bundle.json GENERATED TRUE)
 set_source_files_properties(${_asset_map} PROPERTIES QT_RESOURCE_ALIAS assets/app-assets.json GENERATED TRUE)
 qt_add_resources(veltra_assets veltra_packed_assets PREFIX /Veltra
   FILES ${_bundle} ${_asset_map} ${_sounds})
+
+# The demo projects (written by assets/demo/tools/generate_demo.py), packaged as they are
+# where the asset map's file: entries point.
+set(_demo_projects ${CMAKE_CURRENT_SOURCE_DIR}/demo/demoClassic.json ${CMAKE_CURRENT_SOURCE_DIR}/demo/demoMap.json)
+foreach(f ${_demo_projects})
+  get_filename_component(_n ${f} NAME)
+  set_source_files_properties(${f} PROPERTIES QT_RESOURCE_ALIAS icons/${_n})
+endforeach()
+qt_add_resources(veltra_assets veltra_demo_projects PREFIX /Veltra FILES ${_demo_projects})

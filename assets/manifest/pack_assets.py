@@ -86,6 +86,9 @@ def main():
             path, text = f"/icons/app/{pathlib.Path(name).name}", (pathlib.Path(a.root) / name).read_text(encoding="utf-8")
         elif kind == "picture":
             path, text = f"/pictures/{name}.svg", background(name)
+        elif kind == "file":
+            # A data file of our own, packaged as it is under /icons (not in the SVG bundle).
+            return f"/icons/{pathlib.Path(name).name}"
         else:
             raise SystemExit(f"unknown asset source {origin}")
         bundle[path] = text

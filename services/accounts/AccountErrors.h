@@ -1,6 +1,7 @@
 #pragma once
 // Errors of accounts and their login, as the loading overlay tells them apart.
 #include "core/Errors.h"
+#include "model/ui/UiErrors.h"  // UserInterfaceError and its kinds
 
 namespace veltra {
 
@@ -9,10 +10,6 @@ VELTRA_DECLARE_ERROR(PendingAuthorizationError, LoginError);
 VELTRA_DECLARE_ERROR(InactiveUserError, LoginError);
 VELTRA_DECLARE_ERROR(UserError, BasicError);
 VELTRA_DECLARE_ERROR(UserPasswordError, BasicError);
-VELTRA_DECLARE_ERROR(UserInterfaceError, BasicError);
-VELTRA_DECLARE_ERROR(UserInterfaceEmptyError, UserInterfaceError);
-VELTRA_DECLARE_ERROR(MissingUserInterfaceError, UserInterfaceError);
-VELTRA_DECLARE_ERROR(InvalidUserInterfaceVersionError, UserInterfaceError);
 VELTRA_DECLARE_ERROR(InvalidQrFileError, BasicError);
 // Connection failures the overlay names.
 VELTRA_DECLARE_ERROR(ServerMissingError, BasicError);

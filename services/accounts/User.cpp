@@ -6,7 +6,9 @@
 #include "core/LoginCode.h"
 #include "core/Ulid.h"
 #include "core/log/Log.h"
+#include "model/ui/InterfaceDocument.h"
 #include "services/accounts/AccountErrors.h"
+#include "services/accounts/DemoProject.h"
 #include "services/accounts/Users.h"
 #include "services/lifecycle/UserSession.h"
 #include "session/protocol/Commands.h"
@@ -36,6 +38,9 @@ json::value parseFooter(const json::value& content) {
     for (int depth = 0; depth < 2 && parsed.is_string(); ++depth) parsed = json::parse(parsed.get_string());
     return parsed;
 }
+
+constexpr std::string_view kDemoCodeType = "demo";
+constexpr const char* kDemoBuildFailed = "Failed to create demo user interface!";
 
 void throwIfStale(bool stale) {
     if (stale) throw CancelError(kCancelMessage);
@@ -133,10 +138,16 @@ PCancelable<bool> User::login(const QString& qrArgument, bool restored) {
     const QString qr = qrArgument.isEmpty() ? qrCode() : qrArgument;
     m_config["qrCode"] = str(qr);
     m_config["changeTimestamp"] = clock().nowMs();
+    LoginCode code;
     try {
-        LoginCode::parse(str(qr));
+        code = LoginCode::parse(str(qr));
     } catch (...) {
         return PCancelable<bool>::rejected(std::current_exception());
+    }
+    // A demo code names the demo style as its project.
+    if (code.type == kDemoCodeType) {
+        m_config["isDemo"] = true;
+        if (textMember(m_config, "type").isEmpty()) m_config["type"] = code.project;
     }
     publish("user:login", json::object{{"qr", str(qr)}, {"demo", isDemo()}, {"loginTime", clock().nowMs()},
                                        {"restored", restored}});
@@ -149,7 +160,7 @@ PCancelable<bool> User::login(const QString& qrArgument, bool restored) {
     PCancelable<bool> attempt;
     attempt.setCancelValue(false);
     m_loginAttempt = attempt;
-    PCancelable<bool> load = isDemo() ? loadDemo() : loadOnline();
+    PCancelable<bool> load = code.type == kDemoCodeType ? loadDemo(code) : loadOnline();
     attempt.onCancel([this, load, qr] {
         setProgress(0, 0, {});
         publish("user:login:canceled",
@@ -203,14 +214,55 @@ PCancelable<bool> User::loadOnline() {
     return loaded;
 }
 
-PCancelable<bool> User::loadDemo() {
+PCancelable<bool> User::loadDemo(const LoginCode& code) {
+    const std::string style = demoProjectStyle(str(textMember(m_config, "type")));
     publish("user:login:demo", json::object{{"id", str(m_id)},
                                             {"type", str(textMember(m_config, "type"))},
-                                            {"version", CONFIG.string("voskQrConfig.minVersion")},
-                                            {"user", "demo"}});
+                                            {"version", code.version},
+                                            {"user", code.user}});
     setProgress(10, 75, loginstep::loadingInterface);
-    // The demo documents ship with the packaged assets, which this build does not carry.
-    return PCancelable<bool>::rejected(MissingUserInterfaceError("Missing demo project!"));
+    m_session->setDemo(true);
+    json::value document;
+    try {
+        document = m_users.readDemoDocument(style);
+        if (!document.is_object()) throw MissingUserInterfaceError("Missing demo project!");
+        const json::value* config = document.get_object().if_contains("config");
+        InterfaceDocument::checkVersion(config ? *config : json::value(), DocumentSource::Demo);
+    } catch (...) {
+        return PCancelable<bool>::rejected(std::current_exception());
+    }
+    LoginLoader* steps = loader();
+    if (!steps) return PCancelable<bool>::rejected(UserInterfaceError(kDemoBuildFailed));
+
+    m_token = code.type;
+    Q_EMIT changed();
+    const std::uint64_t generation = ++m_loadGeneration;
+    PCancelable<bool> loaded;
+    const PCancelable<void> build = steps->loadDemo(loadContext(true, true), std::move(document));
+    m_loadChain = build;
+    loaded.onCancel([this] {
+        ++m_loadGeneration;
+        if (m_loadChain) std::exchange(m_loadChain, std::nullopt)->cancel();
+    });
+    build.onSettled([this, loaded, generation, style](const PCancelable<void>& built) {
+        if (!loaded.isPending() || generation != m_loadGeneration) return;
+        if (built.isRejected()) {
+            if (isCancelError(built.error())) return;
+            Log::error("user:login:demo:error",
+                       json::object{{"id", str(m_id)}, {"style", style}, {"error", errorToJSON(built.error())}});
+            clearToken();
+            loaded.reject(std::make_exception_ptr(UserInterfaceError(kDemoBuildFailed)));
+            return;
+        }
+        const std::int64_t now = clock().nowMs();
+        m_config["changeTimestamp"] = now;
+        m_config["loginTimestamp"] = now;
+        m_loadCompleted = true;
+        publish("user:login:demo:success", json::object{{"id", str(m_id)}, {"style", style}, {"timestamp", now}});
+        setProgress(75, 100, loginstep::finalizing);
+        loaded.resolve(true);
+    });
+    return loaded;
 }
 
 void User::refuseLogin(std::exception_ptr error) {

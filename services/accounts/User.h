@@ -19,6 +19,7 @@ namespace veltra {
 
 class Users;
 class UserSession;
+struct LoginCode;
 
 class User : public QObject {
     Q_OBJECT
@@ -84,7 +85,7 @@ private:
     void publish(std::string_view topic, json::object data);
 
     PCancelable<bool> loadOnline();
-    PCancelable<bool> loadDemo();
+    PCancelable<bool> loadDemo(const LoginCode& code);
     void onLoginAnswer(const json::value& answer);
     void refuseLogin(std::exception_ptr error);
     void failLoading(std::uint64_t generation, std::exception_ptr error);

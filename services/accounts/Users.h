@@ -7,6 +7,7 @@
 #include "core/Json.h"
 #include "core/PCancelable.h"
 #include "core/events/EventBus.h"
+#include "services/accounts/DemoProject.h"
 #include "services/accounts/OverlayMessage.h"
 #include "services/lifecycle/DeviceIdentity.h"
 #include "services/lifecycle/LoginLoader.h"
@@ -42,6 +43,9 @@ public:
     // The loading steps of the interface model and data services, one per account.
     void setLoginLoaderFactory(LoginLoaderFactory factory) { m_loaderFactory = std::move(factory); }
     std::shared_ptr<LoginLoader> makeLoginLoader(User& user) const;
+    // Where demo logins read their documents (the packaged ones by default).
+    void setDemoDocumentSource(DemoDocumentSource source) { m_demoDocuments = std::move(source); }
+    json::value readDemoDocument(const std::string& style) const { return m_demoDocuments(style); }
     // The theme's network switches (relay, local discovery) for every session.
     void setCandidateInput(const CandidateInput& input) { m_candidateInput = input; }
     const CandidateInput& candidateInput() const { return m_candidateInput; }
@@ -106,6 +110,7 @@ private:
     EventBus& m_bus;
     DeviceIdentity m_device;
     LoginLoaderFactory m_loaderFactory;
+    DemoDocumentSource m_demoDocuments = packagedDemoDocuments();
     CandidateInput m_candidateInput;
     QList<User*> m_list;
     std::optional<QString> m_activeUserId;

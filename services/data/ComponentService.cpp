@@ -93,6 +93,8 @@ PCancelable<ComponentAnswer> ComponentService::componentWrite(const std::string&
 PCancelable<bool> ComponentService::listenComponent(const std::string& componentId, const std::string& behaviourId,
                                                     ComponentSubscriber subscriber) {
     Log::debug("session:component:listen", json::object{{"id", componentId}, {"behaviorId", behaviourId}});
+    // A demo account has no server: its components never send events.
+    if (m_context.isDemo()) return PCancelable<bool>::resolved(false);
     if (!m_context.activeNode()) {
         Log::warn("session:component:listen:error", json::object{{"id", componentId}, {"behaviorId", behaviourId}});
         return PCancelable<bool>::rejected(MissingConnectionError("Missing connection"));

@@ -3,6 +3,7 @@
 // services: the interface document, the widget behaviours with their one component
 // read, and the additional data. The account runs them after every login answer; a
 // deployment installs the implementation (Users::setLoginLoaderFactory).
+#include "core/Json.h"
 #include "core/PCancelable.h"
 #include "services/accounts/LoginProgress.h"
 
@@ -35,6 +36,10 @@ public:
     virtual PCancelable<void> loadBehaviors(const LoginLoadContext& context) = 0;
     // The user services and the session's event listeners.
     virtual PCancelable<void> loadAdditionalData(const LoginLoadContext& context) = 0;
+    // A demo login: builds the tree and the behaviours from a demo document (its
+    // version already checked). Nothing is read from a server: the values are those
+    // the document's nodes carry.
+    virtual PCancelable<void> loadDemo(const LoginLoadContext& context, json::value document);
 };
 
 }  // namespace veltra

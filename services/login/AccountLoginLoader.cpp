@@ -80,6 +80,17 @@ PCancelable<void> AccountLoginLoader::loadBehaviors(const LoginLoadContext&) {
     });
 }
 
+PCancelable<void> AccountLoginLoader::loadDemo(const LoginLoadContext&, json::value document) {
+    try {
+        m_content->ui().setDemo(true);
+        m_content->loadDocument(std::make_shared<const json::value>(std::move(document)), DocumentSource::Demo, {},
+                                nullptr);
+    } catch (...) {
+        return PCancelable<void>::rejected(std::current_exception());
+    }
+    return m_content->ui().initBehaviors();
+}
+
 PCancelable<void> AccountLoginLoader::loadAdditionalData(const LoginLoadContext&) {
     return veltra::loadAdditionalData(m_content->data().additionalDataLoads());
 }

@@ -23,6 +23,9 @@ public:
     PCancelable<void> loadInterface(const LoginLoadContext& context) override;
     PCancelable<void> loadBehaviors(const LoginLoadContext& context) override;
     PCancelable<void> loadAdditionalData(const LoginLoadContext& context) override;
+    // Builds the tree of a demo document and its behaviours; the values stay those of
+    // the nodes' status.data (nothing is read from a server).
+    PCancelable<void> loadDemo(const LoginLoadContext& context, json::value document) override;
 
     // Builds the tree from the saved copy (the cached interface step).
     static PCancelable<void> buildFromCache(AccountContent& content, const LoginLoadContext& context,

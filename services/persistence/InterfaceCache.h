@@ -45,6 +45,10 @@ public:
     PCancelable<void> loadAdditionalData(const LoginLoadContext& context) override {
         return m_download->loadAdditionalData(context);
     }
+    // A demo document is never saved: it goes straight to the wrapped loader.
+    PCancelable<void> loadDemo(const LoginLoadContext& context, json::value document) override {
+        return m_download->loadDemo(context, std::move(document));
+    }
 
 private:
     std::shared_ptr<LoginLoader> m_download;
