@@ -61,7 +61,8 @@ std::string Logs::downloadFileName(bool gzipped) const {
     return QUrl::toPercentEncoding(QString::fromStdString(name), "!'()*").toStdString();
 }
 
-PCancelable<std::string> Logs::downloadLogFiles() {
+PCancelable<std::string> Logs::downloadLogFiles(std::shared_ptr<LogSaveRoute> route) {
+    if (!route) route = m_saveRoute;
     releaseBootLogs();
     flush();
 
@@ -94,13 +95,13 @@ PCancelable<std::string> Logs::downloadLogFiles() {
     }
     const QString name = QString::fromStdString(downloadFileName(gzipped));
 
-    if (!m_saveRoute) {
+    if (!route) {
         log("logs:download:blob:error", json::object{{"message", "No save route for log files"}}, LogLvl::ERROR);
         return PCancelable<std::string>::resolved(std::move(content));
     }
     PCancelable<void> saved;
     try {
-        saved = m_saveRoute->save(name, bytes);
+        saved = route->save(name, bytes);
     } catch (...) {
         log("logs:download:blob:error", errorToJSON(std::current_exception()), LogLvl::ERROR);
         return PCancelable<std::string>::resolved(std::move(content));

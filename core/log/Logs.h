@@ -101,9 +101,10 @@ public:
     void releaseBootLogs();
     bool hasBootBuffer() const { return m_boot.has_value(); }
 
-    // Packs the in-memory log and an "app:status" line into a gzip file, hands it to the
-    // save route and resolves with the uncompressed content (also when saving failed).
-    PCancelable<std::string> downloadLogFiles();
+    // Packs the in-memory log and an "app:status" line into a gzip file, hands it to
+    // route (the logger's own save route when null) and resolves with the uncompressed
+    // content (also when saving failed).
+    PCancelable<std::string> downloadLogFiles(std::shared_ptr<LogSaveRoute> route = nullptr);
 
     // Empties the waiting entries, the in-memory log and the boot buffer (which stays).
     void clearLogsQueue();

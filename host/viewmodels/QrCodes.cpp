@@ -13,11 +13,9 @@
 
 namespace veltra {
 
-QString decodeQrImage(const QImage& image) {
-    if (image.isNull()) return {};
-    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
-                                int(gray.bytesPerLine()));
+QString decodeQrLuminance(const uchar* samples, int width, int height, int rowStride, int pixStride) {
+    if (!samples || width <= 0 || height <= 0) return {};
+    const ZXing::ImageView view(samples, width, height, ZXing::ImageFormat::Lum, rowStride, pixStride);
     ZXing::DecodeHints hints;
     hints.setFormats(ZXing::BarcodeFormat::QRCode);
     hints.setTryHarder(true);
@@ -25,6 +23,12 @@ QString decodeQrImage(const QImage& image) {
     const ZXing::Result result = ZXing::ReadBarcode(view, hints);
     if (!result.isValid()) return {};
     return QString::fromStdString(result.text());
+}
+
+QString decodeQrImage(const QImage& image) {
+    if (image.isNull()) return {};
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    return decodeQrLuminance(gray.constBits(), gray.width(), gray.height(), int(gray.bytesPerLine()));
 }
 
 QString decodeQrFile(const QString& path) {

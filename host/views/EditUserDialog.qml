@@ -1,14 +1,18 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Dialogs
 import QtQuick.Layouts
 import Veltra
 
-// "Edit user": the account's name, favourite mark, code sharing and server address.
+// "Edit user": the account's name, favourite mark, code sharing, server address and
+// the log download.
 Dialog {
     id: dialog
 
     property alias users: editor.users
     property alias userId: editor.userId
+    // The application model (its logger); the application's own when not set.
+    property alias model: editor.model
 
     modal: true
     anchors.centerIn: parent
@@ -19,14 +23,30 @@ Dialog {
         shareView.visible = false
     }
 
-    EditUserController { id: editor }
+    EditUserController {
+        id: editor
+        model: typeof app !== "undefined" && app ? app.model : null
+        onLogSaveRequested: {
+            logFileDialog.selectedFile = editor.logFileUrl
+            logFileDialog.open()
+        }
+    }
+
+    FileDialog {
+        id: logFileDialog
+        title: I18n.tr("Download logs")
+        fileMode: FileDialog.SaveFile
+        nameFilters: [I18n.tr("Compressed logs (*.gz)"), I18n.tr("All files (*)")]
+        onAccepted: editor.saveLogFile(selectedFile)
+        onRejected: editor.cancelLogSave()
+    }
 
     background: Rectangle { radius: Theme.radius; color: Theme.surface }
 
     header: Text {
         topPadding: Theme.unit * 3
         leftPadding: Theme.unit * 3
-        text: qsTr("Edit user")
+        text: I18n.tr("Edit user")
         color: Theme.text
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontTitle
@@ -42,7 +62,7 @@ Dialog {
     contentItem: ColumnLayout {
         spacing: Theme.unit
 
-        FieldLabel { text: qsTr("Account name") }
+        FieldLabel { text: I18n.tr("Account name") }
         TextField {
             Layout.fillWidth: true
             text: editor.label
@@ -57,7 +77,7 @@ Dialog {
             Layout.topMargin: Theme.unit
             Text {
                 Layout.fillWidth: true
-                text: qsTr("Favorite")
+                text: I18n.tr("Favorite")
                 color: Theme.text
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontBody
@@ -71,7 +91,7 @@ Dialog {
         AppButton {
             visible: editor.shareable
             Layout.fillWidth: true
-            text: shareView.visible ? qsTr("HIDE") : qsTr("SHARE")
+            text: shareView.visible ? I18n.tr("HIDE") : I18n.tr("SHARE")
             onClicked: shareView.visible = !shareView.visible
         }
 
@@ -107,13 +127,13 @@ Dialog {
 
         FieldLabel {
             visible: !editor.hasCode
-            text: qsTr("QR Code")
+            text: I18n.tr("QR Code")
         }
         TextField {
             visible: !editor.hasCode
             Layout.fillWidth: true
             text: editor.newCode
-            placeholderText: qsTr("Login code")
+            placeholderText: I18n.tr("Login code")
             color: Theme.text
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontBody
@@ -122,7 +142,7 @@ Dialog {
 
         FieldLabel {
             Layout.topMargin: Theme.unit
-            text: qsTr("Server IP Address")
+            text: I18n.tr("Server IP Address")
         }
         TextField {
             Layout.fillWidth: true
@@ -132,6 +152,40 @@ Dialog {
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontBody
             onTextEdited: editor.staticAddress = text
+        }
+
+        RowLayout {
+            visible: editor.canDownloadLogs
+            Layout.fillWidth: true
+            Layout.topMargin: Theme.unit
+            Text {
+                Layout.fillWidth: true
+                text: I18n.tr("Verbose logs")
+                color: Theme.text
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontBody
+            }
+            Switch {
+                checked: editor.verboseLogs
+                onToggled: editor.verboseLogs = checked
+            }
+        }
+        AppButton {
+            visible: editor.canDownloadLogs
+            Layout.fillWidth: true
+            Layout.topMargin: Theme.unit
+            text: I18n.tr("DOWNLOAD LOGS")
+            enabled: !editor.logSaveWaiting
+            onClicked: editor.downloadLogs()
+        }
+        Text {
+            visible: editor.logSaveError.length > 0
+            Layout.fillWidth: true
+            text: editor.logSaveError
+            wrapMode: Text.WordWrap
+            color: Theme.danger
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontSmall
         }
 
         Text {
@@ -148,12 +202,12 @@ Dialog {
             spacing: Theme.unit
             Item { Layout.fillWidth: true }
             AppButton {
-                text: qsTr("CANCEL")
+                text: I18n.tr("CANCEL")
                 onClicked: dialog.reject()
             }
             AppButton {
                 primary: true
-                text: qsTr("SAVE")
+                text: I18n.tr("SAVE")
                 onClicked: if (editor.save()) dialog.accept()
             }
         }

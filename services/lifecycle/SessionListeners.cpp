@@ -41,10 +41,10 @@ void UserSession::attachConnectionListeners(ConnectionNode* node) {
                 connect(m_qr, true);
                 return;
             }
-            onConnectionLost("session:event:signaling:closed", guard);
+            onConnectionLost("session:event:signaling:closed", guard, true);
         }));
     m_listenerConnections.push_back(QObject::connect(node, &ConnectionNode::serverDisconnect, this, [this, guard] {
-        if (guard) onConnectionLost("session:event:server:disconnect", guard);
+        if (guard) onConnectionLost("session:event:server:disconnect", guard, false);
     }));
     m_listenerConnections.push_back(
         QObject::connect(node, &ConnectionNode::serverReconnect, this, [this, guard](const QString& address) {
@@ -69,13 +69,16 @@ void UserSession::attachConnectionListeners(ConnectionNode* node) {
     node->listenMessage(kLifecycleListenerKey, [this](const Message& message) { onServerMessage(message); });
 }
 
-void UserSession::onConnectionLost(const char* tag, ConnectionNode* node) {
+void UserSession::onConnectionLost(const char* tag, ConnectionNode* node, bool socketClosed) {
     Log::warn(tag, json::object{{"address", str(node->address())}});
     node->clearWebrtc();
     stopHeartbeat();
     Q_EMIT disconnected();
     m_events.emit("disconnected", nullptr);
-    scheduleReconnect();
+    if (socketClosed)
+        scheduleReconnectAfterSocketLoss();
+    else
+        scheduleReconnect();
 }
 
 PCancelable<WebrtcPeer*> UserSession::buildPeer(ConnectionNode* node, const char* errorTag) {

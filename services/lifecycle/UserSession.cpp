@@ -21,6 +21,12 @@ std::int64_t lastQuickRetryDelay() {
     return delays.empty() ? CONFIG.integer("connectRace.retryDelay") : delays.back().to_number<std::int64_t>();
 }
 
+// The first pause of a quick race.
+std::int64_t firstQuickRetryDelay() {
+    const json::array& delays = CONFIG.list("connectRace.quick.retryDelays");
+    return delays.empty() ? CONFIG.integer("connectRace.retryDelay") : delays.front().to_number<std::int64_t>();
+}
+
 // An error answer or a text answer counts as false.
 json::value passwordAnswer(const Reply& reply) {
     if (!reply.hasAnswer() || reply.isError() || reply.data().is_string()) return false;
@@ -116,8 +122,12 @@ void UserSession::onHeartbeatDead() {
     connect(m_qr, true);
 }
 
-void UserSession::scheduleReconnect() {
-    m_reconnectTimer.start(lastQuickRetryDelay(), [this] {
+void UserSession::scheduleReconnect() { scheduleReconnectAfter(lastQuickRetryDelay()); }
+
+void UserSession::scheduleReconnectAfterSocketLoss() { scheduleReconnectAfter(firstQuickRetryDelay()); }
+
+void UserSession::scheduleReconnectAfter(std::int64_t delayMs) {
+    m_reconnectTimer.start(delayMs, [this] {
         if (isActiveNodeUp()) return;
         Log::info("session:reconnect", json::object{{"quick", true}});
         reset();

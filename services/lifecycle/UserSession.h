@@ -66,7 +66,11 @@ public:
     // The connection is dead: stop the heartbeat, report disconnected, quick race.
     void onHeartbeatDead();
     // After the last quick retry pause: a quick race unless a node is active and up.
+    // The pause leaves the relay time to report the server back on the same socket.
     void scheduleReconnect();
+    // The node's own socket closed: nothing can come back on it, so the quick race
+    // starts after the first quick pause instead.
+    void scheduleReconnectAfterSocketLoss();
     bool isReconnectScheduled() const { return m_reconnectTimer.isActive(); }
     // The window is visible again: probe node (null: the node that answered the login).
     void probeResumedConnection(ConnectionNode* node = nullptr);
@@ -147,7 +151,8 @@ private:
     void detachConnectionListeners();
     void attachGenericErrorListener(ConnectionNode* node);
     void onServerMessage(const Message& message);
-    void onConnectionLost(const char* tag, ConnectionNode* node);
+    void onConnectionLost(const char* tag, ConnectionNode* node, bool socketClosed);
+    void scheduleReconnectAfter(std::int64_t delayMs);
     PCancelable<WebrtcPeer*> buildPeer(ConnectionNode* node, const char* errorTag);
 
     void flushPasswordCheck();

@@ -101,6 +101,7 @@ void ConnectionRace::connectNode(const QString& key) {
     Entry& entry = *it->second;
     stopWaiting(entry);
     entry.retry.stop();
+    entry.redial.stop();
     const int index = m_attemptCounts[key]++;
     entry.attemptIndex = index;
     entry.attempt = m_nextSerial++;
@@ -110,14 +111,38 @@ void ConnectionRace::connectNode(const QString& key) {
     Log::debug("user:session:connection:attempt",
                json::object{{"address", str(key)}, {"attempt", index}, {"limit", limit}, {"quick", m_quick}});
 
-    // A socket that fails early is not retried early: only the limit ends the attempt.
+    // Only the limit ends the attempt, also for a socket that fails early.
+    entry.limitEndsAt = clock().monotonicMs() + limit;
     entry.limit.start(limit, [this, key, serial, attempt] {
         Entry* current = currentEntry(key, serial);
         if (current && current->attempt == attempt) retryLater(key, *current, "timeout");
     });
+    dial(key, entry);
+}
+
+void ConnectionRace::dial(const QString& key, Entry& entry) {
     const PCancelable<std::optional<bool>> task = entry.node->connect();
-    task.onSettled([guard = QPointer<ConnectionRace>(this), key, serial, attempt](const auto& settled) {
+    task.onSettled([guard = QPointer<ConnectionRace>(this), key, serial = entry.serial,
+                    attempt = entry.attempt](const auto& settled) {
         if (guard) guard->onAttemptSettled(key, serial, attempt, settled);
+    });
+}
+
+bool ConnectionRace::redialsEarly(const QString& key) const {
+    return m_quick && key != DiscoverySettings::fromConfig().cloudAddress;
+}
+
+void ConnectionRace::redialEarly(const QString& key, Entry& entry) {
+    if (!redialsEarly(key)) return;
+    const std::int64_t pause = retryDelay(0);
+    if (clock().monotonicMs() + pause >= entry.limitEndsAt) return;  // the limit ends first
+    const std::uint64_t serial = entry.serial;
+    const std::uint64_t attempt = entry.attempt;
+    entry.redial.start(pause, [this, key, serial, attempt] {
+        Entry* current = currentEntry(key, serial);
+        if (!current || current->attempt != attempt || !hasConnectionAttempt() || hasActiveConnection()) return;
+        Log::debug("user:session:connection:redial", json::object{{"address", str(key)}, {"attempt", current->attemptIndex}});
+        dial(key, *current);
     });
 }
 
@@ -132,6 +157,7 @@ void ConnectionRace::onAttemptSettled(const QString& key, std::uint64_t serial, 
         else
             Log::error("user:session:connection:error",
                        json::object{{"address", str(key)}, {"error", errorToJSON(task.error())}});
+        redialEarly(key, *entry);
         return;
     }
     const std::optional<bool>& serverConnected = task.value();
@@ -142,6 +168,7 @@ void ConnectionRace::onAttemptSettled(const QString& key, std::uint64_t serial, 
     }
     entry->attempt = 0;
     entry->limit.stop();
+    entry->redial.stop();
     if (*serverConnected)
         announceReady(*entry);
     else
@@ -180,6 +207,7 @@ void ConnectionRace::announceReady(Entry& entry) {
 void ConnectionRace::retryLater(const QString& key, Entry& entry, const char* reason) {
     entry.attempt = 0;
     entry.limit.stop();
+    entry.redial.stop();
     dropKey(key);
     const std::int64_t delay = retryDelay(entry.attemptIndex);
     Log::debug("user:session:connection:retry", json::object{{"address", str(key)},
@@ -211,6 +239,7 @@ void ConnectionRace::deleteConnectionNode(const QString& key) {
     dropKey(key);
     entry->limit.stop();
     entry->retry.stop();
+    entry->redial.stop();
     stopWaiting(*entry);
     releaseConnectionNode(entry->node);
     entry->node->deleteLater();
@@ -238,6 +267,7 @@ ConnectionNode* ConnectionRace::detachConnectionNode(ConnectionNode* node) {
         dropKey(key);
         entry->limit.stop();
         entry->retry.stop();
+        entry->redial.stop();
         stopWaiting(*entry);
         QObject::disconnect(node, nullptr, this, nullptr);
         node->setParent(nullptr);

@@ -6,6 +6,12 @@
 //
 // The attempt returned by connect() stays pending; cancelling it clears every node.
 // Late results of a node that was replaced or deleted meanwhile are ignored.
+//
+// An attempt ends when its time limit ends. In a quick race (a reconnection) a local
+// candidate whose socket fails before that is dialled again after the first quick pause
+// while the limit still runs, so a server that restarts is found within about a second
+// of listening again rather than after the rest of the limit and the pause. The relay
+// keeps the race's own pacing: every client would redial it at once after an outage.
 #include "core/Clock.h"
 #include "core/PCancelable.h"
 #include "session/race/CandidateList.h"
@@ -75,8 +81,10 @@ private:
         std::uint64_t serial = 0;        // identity of this node under its key
         std::uint64_t attempt = 0;       // the running attempt (0: none)
         int attemptIndex = 0;
+        std::int64_t limitEndsAt = 0;  // monotonic ms
         Timer limit;
         Timer retry;
+        Timer redial;
         QMetaObject::Connection waitForServer;
         QMetaObject::Connection waitLoss;
     };
@@ -84,8 +92,13 @@ private:
     Entry* currentEntry(const QString& key, std::uint64_t serial) const;
     std::int64_t attemptLimit(int index) const;
     std::int64_t retryDelay(int index) const;
+    void dial(const QString& key, Entry& entry);
     void onAttemptSettled(const QString& key, std::uint64_t serial, std::uint64_t attempt,
                           const PCancelable<std::optional<bool>>& task);
+    // A quick race's local candidate whose socket failed early: dial again after the
+    // first quick pause when the attempt's limit leaves room for it.
+    void redialEarly(const QString& key, Entry& entry);
+    bool redialsEarly(const QString& key) const;
     void waitForServer(const QString& key, Entry& entry);
     void stopWaiting(Entry& entry);
     // Ends the node's attempt without a result: disconnect, pause, then retry or delete.
