@@ -67,9 +67,10 @@ void LoginPageController::loginWithCameraCode(const QString& code) {
     start(json::object{{"qrCode", code.toStdString()}}, QStringLiteral("login:camera"));
 }
 
-void LoginPageController::loginDemo(const QString& style) {
+void LoginPageController::loginDemo(const QString& style, const QString& code) {
     if (!demoStyles().contains(style)) return;
-    start(json::object{{"qrCode", demoCode(style).toStdString()},
+    const QString chosen = code.trimmed().isEmpty() ? demoCode(style) : code.trimmed();
+    start(json::object{{"qrCode", chosen.toStdString()},
                        {"name", "demo"},
                        {"isDemo", true},
                        {"type", style.toStdString()}},

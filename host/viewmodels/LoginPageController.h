@@ -34,7 +34,7 @@ public:
     // checksum, unreadable picture), "Incompatible QR version!", "Invalid QR type!",
     // otherwise "Unknown QR error".
     static QString qrErrorText(const std::exception_ptr& error);
-    // The login code of the demo of a style, generated on the device.
+    // The login code of the demo of a style, made on the device.
     static QString demoCode(const QString& style);
 
     Q_INVOKABLE void loginSaved(const QString& userId);
@@ -44,7 +44,9 @@ public:
     Q_INVOKABLE void loginWithPicture(const QString& path);
     // A code read by a camera scanner.
     Q_INVOKABLE void loginWithCameraCode(const QString& code);
-    Q_INVOKABLE void loginDemo(const QString& style);
+    // The demo of a style with its code (the theme's, see DemoCodes); without one the
+    // code is made on the device.
+    Q_INVOKABLE void loginDemo(const QString& style, const QString& code = {});
     // The code a shared PIN was redeemed for.
     Q_INVOKABLE void loginWithSharedCode(const QString& code);
     Q_INVOKABLE void removeAccount(const QString& userId);

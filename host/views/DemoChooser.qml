@@ -18,7 +18,7 @@ Dialog {
     header: Text {
         topPadding: Theme.unit * 3
         leftPadding: Theme.unit * 3
-        text: qsTr("Try the demo")
+        text: I18n.tr("Try the demo")
         color: Theme.text
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontTitle
@@ -30,8 +30,8 @@ Dialog {
 
         Repeater {
             model: [
-                { style: "classic", title: qsTr("Phone"), text: qsTr("Tiles in a grid") },
-                { style: "map", title: qsTr("Tablet"), text: qsTr("Floor-plan pages") }
+                { style: "classic", title: I18n.tr("Phone"), text: I18n.tr("Tiles in a grid") },
+                { style: "map", title: I18n.tr("Tablet"), text: I18n.tr("Floor-plan pages") }
             ]
 
             AbstractButton {

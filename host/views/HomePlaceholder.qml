@@ -19,7 +19,7 @@ Rectangle {
 
         Text {
             Layout.alignment: Qt.AlignHCenter
-            text: page.accountName.length > 0 ? page.accountName : qsTr("Logged in")
+            text: page.accountName.length > 0 ? page.accountName : I18n.tr("Logged in")
             color: Theme.text
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontHeadline
@@ -27,7 +27,7 @@ Rectangle {
         }
         Text {
             Layout.alignment: Qt.AlignHCenter
-            text: qsTr("The installation's pages are not available in this version yet.")
+            text: I18n.tr("The installation's pages are not available in this version yet.")
             color: Theme.textMuted
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontBody
@@ -35,7 +35,7 @@ Rectangle {
         AppButton {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: Theme.unit * 2
-            text: qsTr("LOG OUT")
+            text: I18n.tr("LOG OUT")
             onClicked: page.logoutRequested()
         }
     }

@@ -39,7 +39,7 @@ Rectangle {
         font.pixelSize: Theme.fontTitle
         flat: true
         onClicked: editDialog.open()
-        Accessible.name: qsTr("Edit user")
+        Accessible.name: I18n.tr("Edit user")
     }
 
     ColumnLayout {
@@ -50,7 +50,7 @@ Rectangle {
         Text {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            text: controller.title
+            text: I18n.tr(controller.title)
             wrapMode: Text.WordWrap
             color: controller.kind === "error" ? Theme.danger : Theme.text
             font.family: Theme.fontFamily
@@ -62,7 +62,7 @@ Rectangle {
             Layout.fillWidth: true
             visible: text.length > 0
             horizontalAlignment: Text.AlignHCenter
-            text: controller.detail
+            text: I18n.tr(controller.detail)
             wrapMode: Text.WordWrap
             color: Theme.textMuted
             font.family: Theme.fontFamily
@@ -118,11 +118,11 @@ Rectangle {
             AppButton {
                 visible: controller.kind === "error" || controller.kind === "pending"
                 primary: true
-                text: qsTr("RETRY")
+                text: I18n.tr("RETRY")
                 onClicked: controller.retry()
             }
             AppButton {
-                text: qsTr("CANCEL")
+                text: I18n.tr("CANCEL")
                 onClicked: controller.cancel()
             }
         }

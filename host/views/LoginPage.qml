@@ -9,8 +9,11 @@ Rectangle {
     id: page
 
     property alias users: controller.users
-    // The DEMO button (the setting showDemoBtn).
-    property bool showDemo: true
+    // The application, when the host provides one.
+    readonly property var bridge: typeof app !== "undefined" && app ? app : null
+    // DEMO: the theme has demo codes and the setting showDemoBtn is not false (a page
+    // loaded without the application shows it).
+    property bool showDemo: page.bridge ? page.bridge.showDemo : true
     readonly property alias accounts: accounts
     readonly property alias controller: controller
 
@@ -57,14 +60,14 @@ Rectangle {
                 text: "\u2699"
                 font.pixelSize: Theme.fontTitle
                 onClicked: page.settingsRequested()
-                Accessible.name: qsTr("Settings")
+                Accessible.name: I18n.tr("Settings")
             }
 
             TextField {
                 id: filterField
                 Layout.fillWidth: true
                 visible: accounts.filtering
-                placeholderText: qsTr("SEARCH")
+                placeholderText: I18n.tr("SEARCH")
                 color: Theme.text
                 placeholderTextColor: Theme.textMuted
                 font.family: Theme.fontFamily
@@ -89,7 +92,7 @@ Rectangle {
                 text: accounts.filtering ? "\u2715" : "\u2315"
                 font.pixelSize: Theme.fontTitle
                 onClicked: page.toggleFilter()
-                Accessible.name: qsTr("Search")
+                Accessible.name: I18n.tr("Search")
             }
         }
 
@@ -154,13 +157,13 @@ Rectangle {
                             editDialog.userId = entry.userId
                             editDialog.open()
                         }
-                        Accessible.name: qsTr("Edit user")
+                        Accessible.name: I18n.tr("Edit user")
                     }
                     RoundButton {
                         flat: true
                         text: "\u2715"
                         onClicked: controller.removeAccount(entry.userId)
-                        Accessible.name: qsTr("Remove account")
+                        Accessible.name: I18n.tr("Remove account")
                     }
                 }
             }
@@ -188,13 +191,13 @@ Rectangle {
             AppButton {
                 Layout.preferredWidth: 260
                 primary: true
-                text: accounts.hasAccounts ? qsTr("ADD ACCOUNT") : qsTr("LOGIN WITH CODE")
+                text: accounts.hasAccounts ? I18n.tr("ADD ACCOUNT") : I18n.tr("LOGIN WITH CODE")
                 onClicked: codeDialog.open()
             }
             AppButton {
                 Layout.preferredWidth: 260
                 visible: page.showDemo
-                text: qsTr("DEMO")
+                text: I18n.tr("DEMO")
                 onClicked: demoChooser.open()
             }
         }
@@ -219,7 +222,7 @@ Rectangle {
 
             Text {
                 anchors.centerIn: parent
-                text: qsTr("Drop QR here")
+                text: I18n.tr("Drop QR here")
                 color: Theme.text
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontHeadline
@@ -231,11 +234,13 @@ Rectangle {
         id: codeDialog
         onCodeEntered: (code, label) => controller.loginWithCode(code, label)
         onPictureChosen: (path) => controller.loginWithPicture(path)
+        onCameraCodeRead: (code) => controller.loginWithCameraCode(code)
     }
 
     DemoChooser {
         id: demoChooser
-        onChosen: (style) => controller.loginDemo(style)
+        // The theme's code for the language in force, or one made on the device.
+        onChosen: (style) => controller.loginDemo(style, page.bridge ? page.bridge.demoCode(style) : "")
     }
 
     SharedPinDialog {
@@ -259,7 +264,7 @@ Rectangle {
         contentItem: ColumnLayout {
             spacing: Theme.unit * 2
             Text {
-                text: controller.qrError
+                text: I18n.tr(controller.qrError)
                 color: Theme.danger
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontTitle
@@ -267,7 +272,7 @@ Rectangle {
             }
             AppButton {
                 Layout.alignment: Qt.AlignRight
-                text: qsTr("OK")
+                text: I18n.tr("OK")
                 onClicked: qrErrorDialog.close()
             }
         }

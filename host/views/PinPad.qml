@@ -54,7 +54,7 @@ FocusScope {
         Text {
             Layout.alignment: Qt.AlignHCenter
             visible: pad.error.length > 0
-            text: pad.error
+            text: I18n.tr(pad.error)
             color: Theme.danger
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSmall
@@ -91,7 +91,7 @@ FocusScope {
                         color: key.down ? Theme.outline : Theme.surfaceRaised
                     }
                     contentItem: Text {
-                        text: key.modelData === "back" ? "\u232B" : (key.modelData === "ok" ? qsTr("OK") : key.modelData)
+                        text: key.modelData === "back" ? "\u232B" : (key.modelData === "ok" ? I18n.tr("OK") : key.modelData)
                         color: Theme.text
                         font.family: Theme.fontFamily
                         font.pixelSize: key.modelData.length > 1 ? Theme.fontBody : Theme.fontTitle

@@ -26,7 +26,7 @@ Dialog {
     header: Text {
         topPadding: Theme.unit * 3
         leftPadding: Theme.unit * 3
-        text: qsTr("Session expired")
+        text: I18n.tr("Session expired")
         color: Theme.text
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontTitle
@@ -48,7 +48,7 @@ Dialog {
         }
         Text {
             Layout.fillWidth: true
-            text: qsTr("This device's session has expired")
+            text: I18n.tr("This device's session has expired")
             wrapMode: Text.WordWrap
             color: Theme.text
             font.family: Theme.fontFamily
@@ -66,7 +66,7 @@ Dialog {
         AppButton {
             Layout.alignment: Qt.AlignRight
             primary: true
-            text: qsTr("OK")
+            text: I18n.tr("OK")
             onClicked: dialog.close()
         }
     }

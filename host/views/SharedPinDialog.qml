@@ -23,7 +23,7 @@ Dialog {
     header: Text {
         topPadding: Theme.unit * 3
         leftPadding: Theme.unit * 3
-        text: qsTr("Insert shared PIN")
+        text: I18n.tr("Insert shared PIN")
         color: Theme.text
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontTitle
@@ -56,7 +56,7 @@ Dialog {
 
         AppButton {
             Layout.alignment: Qt.AlignHCenter
-            text: qsTr("CANCEL")
+            text: I18n.tr("CANCEL")
             onClicked: dialog.reject()
         }
     }

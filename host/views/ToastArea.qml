@@ -43,7 +43,7 @@ Item {
                     Text {
                         width: parent.width
                         visible: toast.title.length > 0
-                        text: toast.title
+                        text: I18n.tr(toast.title)
                         color: Theme.danger
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontBody
@@ -52,7 +52,7 @@ Item {
                     }
                     Text {
                         width: parent.width
-                        text: toast.text
+                        text: I18n.tr(toast.text)
                         color: Theme.text
                         wrapMode: Text.WordWrap
                         font.family: Theme.fontFamily

@@ -12,11 +12,14 @@ Rectangle {
 
     // The application bridge, when the host provides one.
     readonly property var bridge: typeof app !== "undefined" ? app : null
-    readonly property bool started: root.bridge !== null && root.bridge.model.ready
+    readonly property bool started: !!root.bridge && !!root.bridge.model && root.bridge.model.ready
     readonly property string path: root.bridge ? root.bridge.router.path : ""
     readonly property bool onLoginPage: root.path === "/login" || root.path.startsWith("/login/")
 
     color: Theme.background
+    // Right-to-left languages (and the textDirection setting) mirror every layout.
+    LayoutMirroring.enabled: I18n.layoutDirection === Qt.RightToLeft
+    LayoutMirroring.childrenInherit: true
 
     // The start page.
     Item {
@@ -52,7 +55,7 @@ Rectangle {
 
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: qsTr("Version %1").arg(Host.version)
+                text: I18n.tr("Version %1").arg(Host.version)
                 color: Theme.textMuted
                 font.family: Theme.fontFamily
                 font.pixelSize: 14
@@ -69,7 +72,7 @@ Rectangle {
 
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: root.bridge && root.bridge.model.failed ? qsTr("Starting failed") : qsTr("Starting…")
+                text: root.bridge && root.bridge.model && root.bridge.model.failed ? I18n.tr("Starting failed") : I18n.tr("Starting…")
                 color: Theme.textMuted
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
@@ -93,11 +96,26 @@ Rectangle {
         }
     }
 
+    // The account's grid (the route's, else its default one); the placeholder while its
+    // tree has no cells yet.
     Component {
         id: homePage
-        HomePlaceholder {
-            accountName: overlay.controller.activeUserName
-            onLogoutRequested: root.bridge.logout()
+        Loader {
+            id: home
+            readonly property var grid: typeof gridPage !== "undefined" && gridPage ? gridPage.grid : null
+            sourceComponent: grid && grid.count > 0 ? gridComponent : placeholderComponent
+
+            Component {
+                id: gridComponent
+                GridPage { grid: home.grid }
+            }
+            Component {
+                id: placeholderComponent
+                HomePlaceholder {
+                    accountName: overlay.controller.activeUserName
+                    onLogoutRequested: root.bridge.logout()
+                }
+            }
         }
     }
 

@@ -1,5 +1,9 @@
 #include "services/boot/Model.h"
 
+#include "assets/localization/Localizations.h"
+#include "assets/manifest/ModelAssets.h"
+#include "assets/settings/Settings.h"
+#include "assets/themes/Themes.h"
 #include "core/Clock.h"
 #include "core/Config.h"
 #include "core/DeepMerge.h"
@@ -16,6 +20,7 @@
 #include "services/persistence/LocalStorage.h"
 #include "services/persistence/ModelPersistence.h"
 #include "services/persistence/SessionRestore.h"
+#include "services/persistence/StoreKeys.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -26,12 +31,27 @@ namespace veltra {
 namespace {
 
 // The members this program does not have yet, in their places of the start-up.
-constexpr const char* kAbsentBeforeStore[] = {"Themes", "Localizations"};
-constexpr const char* kAbsentAfterStore[] = {"Settings", "ModelAssets", "AppUpdate", "AppPermissions",
-                                             "NotificationParser"};
+constexpr const char* kAbsentAfterUsers[] = {"AppUpdate", "AppPermissions", "NotificationParser"};
 
 void reportAbsent(const char* className) {
     Log::info(std::string("init:") + className, json::object{{"available", false}});
+}
+
+const json::object* objectAt(const json::object& record, std::string_view key) {
+    const json::value* v = record.if_contains(key);
+    return v && v->is_object() ? &v->get_object() : nullptr;
+}
+
+// The {config} record a service saved under its class name in app.json.
+const json::object* savedConfig(const json::object& model, std::string_view className) {
+    const json::object* saved = objectAt(model, className);
+    return saved ? objectAt(*saved, "config") : nullptr;
+}
+
+std::optional<std::string> settingText(const Settings& settings, std::string_view key) {
+    const json::value v = settings.getSetting(key);
+    if (!v.is_string() || v.get_string().empty()) return std::nullopt;
+    return std::string(asView(v.get_string()));
 }
 
 std::string errorText(const json::value& answer) {
@@ -60,10 +80,12 @@ Model::Model(ModelOptions options, QObject* parent) : QObject(parent), m_options
     // events: m_events, constructed with the model.
     m_logs = std::make_unique<Logs>();
     if (m_options.installLogger) Log::setLogger(m_logs.get());
-    // themes, localizations: not available yet (reported by init).
+    m_themes = std::make_unique<Themes>(&m_events);
+    m_localizations = std::make_unique<Localizations>(&m_events);
     m_storage = std::make_unique<LocalStorage>(std::move(m_options.persistentStore), std::move(m_options.temporaryStore));
     m_secretStore = m_options.secretStore ? std::move(m_options.secretStore) : std::make_unique<KeychainSecretStore>();
-    // settings, assets: not available yet.
+    m_settings = std::make_unique<Settings>(&m_events);
+    m_assets = std::make_unique<ModelAssets>(m_data.appVersion);
     m_deviceId = makeDeviceId();
     m_users = std::make_unique<Users>(m_events, DeviceIdentity{m_deviceId, deviceName().toStdString()});
     // notificationParser, appUpdate, appPermissions, firebase: not available yet.
@@ -75,8 +97,14 @@ Model::Model(ModelOptions options, QObject* parent) : QObject(parent), m_options
         auto content = std::make_shared<AccountContent>(*user.session());
         const QString id = user.id();
         m_contents[id] = content;
+        content->setAssetsEnvironment(
+            &m_events, [this](std::string_view key) { return m_assets->hasAsset(key, m_themes.get()); },
+            [this, key = StoreKeys::userAssets(id.toStdString())] {
+                return m_storage->readRecord(key, "user:login:restore:assets:error");
+            });
         // Before the account's session goes (QObject children are deleted after this).
         connect(&user, &QObject::destroyed, this, [this, id] { m_contents.erase(id); });
+        Q_EMIT accountContentCreated(id);
         return makeAccountLoginLoader(content, &m_events, *m_storage, m_persistence->secretRecords());
     });
     connect(m_users.get(), &Users::errorToast, this,
@@ -85,8 +113,17 @@ Model::Model(ModelOptions options, QObject* parent) : QObject(parent), m_options
         m_events.publishRetained("tracking:route", json::object{{"path", path.toStdString()}},
                                  PublishOptions{{}, LogLvl::TRACE, {}});
     });
+    // An account's asset downloads stop when it logs out.
+    m_events.subscribe("user:logout", [this](const json::value& data) {
+        const json::object* record = data.if_object();
+        const json::value* id = record ? record->if_contains("id") : nullptr;
+        if (!id || !id->is_string()) return;
+        if (AccountContent* content = accountContent(QString::fromUtf8(id->get_string().data(), id->get_string().size())))
+            content->stopAssetDownloads();
+    });
     installRedirects();
     followActiveUser();
+    followSettings();
 }
 
 Model::~Model() {
@@ -140,8 +177,11 @@ PCancelable<void> Model::runInit() {
         m_logs->init();
         m_storage->setTemporarySession(m_data.isTmpSession);
         if (!m_storage->init()) throw BasicError("Local storage is not available");
-        for (const char* name : kAbsentBeforeStore) reportAbsent(name);
-        for (const char* name : kAbsentAfterStore) reportAbsent(name);
+        m_assets->init();
+        // Themes report init:Themes when they are built; the others start here.
+        Log::trace("init:Localizations", json::object{{"locale", m_localizations->currentLocale()}});
+        m_settings->init();
+        for (const char* name : kAbsentAfterUsers) reportAbsent(name);
         m_data.loadTimestamp = static_cast<double>(clock().nowMs());
         m_events.publishRetained("model:loading", json::object{{"time", m_data.loadTimestamp}});
         setInitProgress(25, 75);
@@ -198,9 +238,7 @@ PCancelable<User*> Model::restoreSession() {
         self->m_users->setDevice(device);
         Q_EMIT self->deviceIdChanged();
         self->m_restoredModel = r.model;
-        self->m_settingsRecord = r.settings;
-        // Logs, themes, localizations and model assets configurations are kept in
-        // m_restoredModel and written back unchanged until their services exist.
+        self->applyRestoredConfigurations(r.model, r.settings);
         return registerRestoredUsers(*self->m_users, r, [self](const QString& title) {
             if (self) Q_EMIT self->toast(QStringLiteral("restore"), title, QStringLiteral("Failed to restore user!"));
         });
@@ -247,6 +285,25 @@ PCancelable<void> Model::loginRestoredUser(User* user) {
     return out;
 }
 
+void Model::applyRestoredConfigurations(const json::object& model, const json::object& settings) {
+    if (const json::object* config = objectAt(settings, "config")) m_settings->setConfig(*config);
+    if (const json::object* config = savedConfig(model, "Logs")) m_logs->setConfig(*config);
+    if (const json::object* config = savedConfig(model, "Themes")) m_themes->restore(json::serialize(*config));
+    if (const json::object* config = savedConfig(model, "Localizations")) m_localizations->setConfig(*config);
+    // The model assets keep no configuration of their own: theirs is written back as read.
+}
+
+void Model::followSettings() {
+    const auto apply = [this](const QString& key) {
+        if (key.isEmpty() || key == QLatin1String("textDirection"))
+            m_localizations->setUserTextDirection(settingText(*m_settings, "textDirection"));
+    };
+    connect(m_settings.get(), &Settings::settingChanged, this, apply);
+    connect(m_settings.get(), &Settings::fontFamilyChanged, this, [this](const QString& family) {
+        m_themes->setFontFamily(family.isEmpty() ? std::nullopt : std::optional(family.toStdString()));
+    });
+}
+
 void Model::followSavedState() {
     m_persistence->followTopics(m_events);
     if (m_options.flushOnQuit) m_persistence->flushOnApplicationQuit();
@@ -277,9 +334,14 @@ void Model::registerLaunchCode() {
 
 void Model::save(const std::string& reason) { m_persistence->save(reason); }
 
+json::object Model::settingsRecord() const { return m_settings->toJSON(); }
+
 json::object Model::toJSON() const {
     json::object record = m_restoredModel;
     record["deviceId"] = m_deviceId;
+    record["Logs"] = m_logs->toJSON();
+    record["Themes"] = m_themes->toJSON();
+    record["Localizations"] = m_localizations->toJSON();
     record["appMode"] = m_data.appMode;
     record["appVersion"] = m_data.appVersion;
     record["appOEM"] = m_data.appOEM;

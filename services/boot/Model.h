@@ -1,11 +1,12 @@
 #pragma once
-// The single application object: the event bus, the logger, the local store, the
-// account list and the router, built in that order, and the start-up that restores the
-// last session and logs a remembered account in again.
+// The single application object: the event bus, the logger, the themes, the
+// localizations, the local store, the settings, the application assets, the account list
+// and the router, built in that order, and the start-up that restores the last session
+// (with the saved theme, language and settings) and logs a remembered account in again.
 //
-// Members whose services the program does not have yet (themes, localizations,
-// settings, model assets, application update, permissions, push client) are absent:
-// their places in the order are marked below, and init reports each as not available.
+// Members whose services the program does not have yet (application update,
+// permissions, push client) are absent: their places in the order are marked below, and
+// init reports each as not available.
 #include "core/Json.h"
 #include "core/PCancelable.h"
 #include "core/events/EventBus.h"
@@ -24,10 +25,14 @@ namespace veltra {
 
 class LocalStorage;
 class AccountContent;
+class Localizations;
 class Logs;
+class ModelAssets;
 class ModelPersistence;
 class ModelPersistenceSource;
 class Router;
+class Settings;
+class Themes;
 class User;
 class Users;
 
@@ -70,9 +75,11 @@ public:
     // --- members, in the order the constructor builds them ---
     EventBus& events() { return m_events; }
     Logs& logs() { return *m_logs; }
-    // themes, localizations: not available yet.
+    Themes& themes() { return *m_themes; }
+    Localizations& localizations() { return *m_localizations; }
     LocalStorage& storage() { return *m_storage; }
-    // settings, assets: not available yet.
+    Settings& settings() { return *m_settings; }
+    ModelAssets& assets() { return *m_assets; }
     Users& users() { return *m_users; }
     // notificationParser, appUpdate, appPermissions, firebase: not available yet.
     ModelPersistence& persistence() { return *m_persistence; }
@@ -81,8 +88,8 @@ public:
     // What an account has loaded (its live tree and data services); nullptr before its
     // first login.
     AccountContent* accountContent(const QString& userId) const;
-    // The settings record of appSettings.json (kept as restored until settings exist).
-    const json::object& settingsRecord() const { return m_settingsRecord; }
+    // The record of appSettings.json.
+    json::object settingsRecord() const;
 
     const std::string& deviceId() const { return m_deviceId; }
     QString deviceIdText() const { return QString::fromStdString(m_deviceId); }
@@ -114,7 +121,8 @@ public:
     // --- window and shortcuts ---
     // Window visibility: device:pause / device:resume.
     Q_INVOKABLE void setWindowVisible(bool visible);
-    // Ctrl+Alt+R: clears all stored data, then asks the host to reload (reloadRequested).
+    // Ctrl+Alt+R: clears all stored data, then asks the host to reload (reloadRequested):
+    // the host builds a new model and shows the login page.
     Q_INVOKABLE void reset();
     // Ctrl+Alt+S: outside the login page the active account's shared-PIN dialog, on the
     // login page "Insert shared PIN".
@@ -144,6 +152,8 @@ Q_SIGNALS:
     void accountFilterToggleRequested();
     // A toast for the toast area (at most 3 shown, 5,000 ms each).
     void toast(const QString& id, const QString& title, const QString& text);
+    // An account's loaded content (tree, data, assets) was created.
+    void accountContentCreated(const QString& userId);
 
 private:
     void setInitProgress(int value, int next);
@@ -152,6 +162,8 @@ private:
     PCancelable<void> loginRestoredUser(User* user);
     void followSavedState();
     void fail(std::exception_ptr error);
+    void applyRestoredConfigurations(const json::object& model, const json::object& settings);
+    void followSettings();
     void registerLaunchCode();
     void installRedirects();
     void redirectUnknown(const QString& path);
@@ -162,15 +174,18 @@ private:
     ModelData m_data;
     EventBus m_events;
     std::unique_ptr<Logs> m_logs;
+    std::unique_ptr<Themes> m_themes;
+    std::unique_ptr<Localizations> m_localizations;
     std::unique_ptr<LocalStorage> m_storage;
     std::unique_ptr<SecretStore> m_secretStore;
+    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<ModelAssets> m_assets;
     std::unique_ptr<Users> m_users;
     std::unique_ptr<ModelPersistenceSource> m_source;
     std::unique_ptr<ModelPersistence> m_persistence;
     std::unique_ptr<Router> m_router;
     std::map<QString, std::shared_ptr<AccountContent>> m_contents;
     json::object m_restoredModel;
-    json::object m_settingsRecord;
     std::string m_deviceId;
     bool m_failed = false;
     std::optional<PCancelable<void>> m_init;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace veltra {
 
@@ -31,6 +32,8 @@ public:
     using Producer = std::function<std::string()>;
     virtual void writeProduced(std::string key, Producer produce) { write(std::move(key), produce()); }
     virtual void clear() = 0;
+    // The keys that end with suffix (pending writes included).
+    virtual std::vector<std::string> keysEndingWith(std::string_view suffix) = 0;
     // Returns once every earlier write has reached the medium.
     virtual void flush() = 0;
     // "sqlite", "memory": reported when the store opens.

@@ -112,6 +112,16 @@ void LocalStorage::setItemProduced(std::string key, KeyValueStore::Producer prod
 
 void LocalStorage::deleteItem(std::string key, Kind kind) { setItemText(std::move(key), "null", kind); }
 
+std::vector<std::string> LocalStorage::keysEndingWith(std::string_view suffix, Kind kind) {
+    KeyValueStore& target = store(route(kind));
+    if (!target.isOpen()) return {};
+    // A deleted entry holds null.
+    std::vector<std::string> keys;
+    for (std::string& key : target.keysEndingWith(suffix))
+        if (target.read(key).text != "null") keys.push_back(std::move(key));
+    return keys;
+}
+
 void LocalStorage::clearData() {
     for (KeyValueStore* st : {m_persistent.get(), m_temporary.get()})
         if (st->isOpen()) st->clear();

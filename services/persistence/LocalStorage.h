@@ -50,6 +50,8 @@ public:
     // Large records: produce runs on the store's worker where there is one.
     void setItemProduced(std::string key, KeyValueStore::Producer produce, Kind kind = Kind::Persistent);
     void deleteItem(std::string key, Kind kind = Kind::Persistent);
+    // The keys of present (not deleted) entries that end with suffix.
+    std::vector<std::string> keysEndingWith(std::string_view suffix, Kind kind = Kind::Persistent);
     // Clears both stores.
     void clearData();
     // Clears the temporary store.

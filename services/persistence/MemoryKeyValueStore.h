@@ -18,6 +18,13 @@ public:
     }
     void write(std::string key, std::string text) override { m_entries[std::move(key)] = std::move(text); }
     void clear() override { m_entries.clear(); }
+    std::vector<std::string> keysEndingWith(std::string_view suffix) override {
+        std::vector<std::string> keys;
+        for (const auto& [key, text] : m_entries)
+            if (key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0)
+                keys.push_back(key);
+        return keys;
+    }
     void flush() override {}
     QString medium() const override { return QStringLiteral("memory"); }
 

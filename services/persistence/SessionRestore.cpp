@@ -8,6 +8,8 @@
 #include "services/accounts/Users.h"
 #include "services/persistence/StoreKeys.h"
 
+#include <algorithm>
+
 namespace veltra {
 
 namespace {
@@ -121,12 +123,29 @@ PCancelable<RestoredSession> restoreData(LocalStorage& storage, SecretRecords& s
             else
                 nodes.push_back(readRecord(*store, *secretRecords, StoreKeys::userNode(id), "user:read:storage:error"));
         }
-        return all(nodes).then([out, list, options](const std::vector<json::object>& files) mutable {
+        // A per-user file whose account is not listed is never merged: reported once.
+        const std::string userSuffix = StoreKeys::userNode("");
+        for (const std::string& key : store->keysEndingWith(userSuffix)) {
+            const std::string id = key.substr(0, key.size() - userSuffix.size());
+            const bool listed = std::any_of(list.begin(), list.end(), [&](const json::value& entry) {
+                return entry.is_object() && stringAt(entry.get_object(), "id") == id;
+            });
+            if (!listed) Log::warn("user:read:storage:unlisted", json::object{{"id", id}});
+        }
+        return all(nodes).then([out, list, options](std::vector<json::object> files) mutable {
             json::array summary;
             for (std::size_t i = 0; i < list.size(); ++i) {
                 if (!list[i].is_object()) {
                     Log::error("users:read:storage:error", json::object{{"error", "entry is not a record"}, {"index", i}});
                     continue;
+                }
+                // A file that names another account would turn this entry into an account
+                // the list does not have: it is reported and the listed record kept.
+                const std::string listedId = stringAt(list[i].get_object(), "id");
+                const std::string fileId = stringAt(files[i], "id");
+                if (!fileId.empty() && fileId != listedId) {
+                    Log::warn("user:read:storage:unlisted", json::object{{"id", listedId}, {"fileId", fileId}});
+                    files[i].clear();
                 }
                 json::object merged = deepMerge(list[i].get_object(), files[i]);
                 json::object brief{{"id", stringAt(merged, "id")}};

@@ -152,6 +152,26 @@ StoredEntry SqliteKeyValueStore::read(std::string_view key) {
     return {StoredEntry::State::Present, std::string(bytes.constData(), std::size_t(bytes.size())), {}};
 }
 
+std::vector<std::string> SqliteKeyValueStore::keysEndingWith(std::string_view suffix) {
+    std::vector<std::string> keys;
+    if (!m_open) return keys;
+    {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [this] { return m_queue.empty() && !m_busy; });
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // The suffix is compared as text, never as a pattern.
+    q.prepare(QStringLiteral("SELECT key FROM entries WHERE substr(key, -?) = ?"));
+    const QString text = QString::fromUtf8(suffix.data(), qsizetype(suffix.size()));
+    q.addBindValue(text.size());
+    q.addBindValue(text);
+    if (!q.exec()) return keys;
+    while (q.next()) keys.push_back(q.value(0).toString().toStdString());
+    return keys;
+}
+
 void SqliteKeyValueStore::enqueue(Job job) {
     {
         std::lock_guard lock(m_mutex);

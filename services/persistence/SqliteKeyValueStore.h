@@ -32,6 +32,7 @@ public:
     bool open(QString* problem) override;
     bool isOpen() const override { return m_open; }
     StoredEntry read(std::string_view key) override;
+    std::vector<std::string> keysEndingWith(std::string_view suffix) override;
     void write(std::string key, std::string text) override;
     void writeProduced(std::string key, Producer produce) override;
     void clear() override;

@@ -145,11 +145,14 @@ private Q_SLOTS:
         QCOMPARE(image.size(), QSize(528, 1000));
         QSet<QRgb> colours;
         int backgroundPixels = 0;
+        // The page's own colour (the theme's background) shows at the bottom corner.
+        const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+        QVERIFY2(qGray(background) < 48, qPrintable(QString::number(background, 16)));
         for (int y = 0; y < image.height(); y += 2)
             for (int x = 0; x < image.width(); x += 2) {
                 const QRgb pixel = image.pixel(x, y);
                 colours.insert(pixel);
-                if (qRed(pixel) == 0x14 && qGreen(pixel) == 0x14 && qBlue(pixel) == 0x14) ++backgroundPixels;
+                if (pixel == background) ++backgroundPixels;
             }
         // The dark page with a drawn logo and text on it.
         QVERIFY2(colours.size() > 50, qPrintable(QString::number(colours.size())));

@@ -26,6 +26,9 @@ namespace {
 QStringList g_messages;
 
 void captureMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    // Qt Multimedia (the QR dialog's camera lookup) warns when the machine has no sound
+    // server; that says nothing about the views.
+    if (message.startsWith(QLatin1String("PulseAudioService:"))) return;
     if (type != QtDebugMsg && type != QtInfoMsg) g_messages << message;
 }
 

@@ -1,4 +1,7 @@
 // The route table, the router's redirects, and the start-up's topics and restore.
+#include "assets/localization/Localizations.h"
+#include "assets/settings/Settings.h"
+#include "assets/themes/Themes.h"
 #include "core/Clock.h"
 #include "services/boot/Router.h"
 #include "services/support/BootRig.h"
@@ -125,6 +128,69 @@ private Q_SLOTS:
         QCOMPARE(topics, std::vector<std::string>{"model:restore:skip:tmp"});
         QVERIFY(tmp->deviceId() != firstId);
         QVERIFY(tmp->isTemporarySession());
+    }
+
+    // The language, theme and settings chosen in one run are in force after a restart:
+    // the writers follow settings:set, theme:config:update and localization:active:set.
+    void restartAppliesSavedLanguageThemeAndSettings() {
+        ScopedVirtualClock time;
+        BootStores stores;
+        {
+            auto model = stores.makeModel();
+            QVERIFY(model->init().isResolved());
+            QCOMPARE(model->localizations().tr(QStringLiteral("SEARCH")), QStringLiteral("SEARCH"));
+            model->localizations().setActiveLocale(std::optional<std::string>("de-DE"));
+            model->themes().setActiveCustomTheme(std::string("veltraCompact"));
+            model->settings().setSetting("showDemoBtn", false);
+            model->settings().setSetting("textDirection", "rtl");
+            QCOMPARE(model->localizations().textDirection(), std::string("rtl"));
+            time.clock.advance(300);
+        }
+        const json::value saved = json::parse(stores.persistent.read("app.json").text);
+        QCOMPARE(saved.at("Themes").at("config").at("activeCustomTheme").as_string(), "veltraCompact");
+        QCOMPARE(saved.at("Localizations").at("config").at("pickedLocale").as_string(), "de-DE");
+        QVERIFY(!saved.as_object().contains("Settings"));
+
+        auto model = stores.makeModel();
+        QVERIFY(model->init().isResolved());
+        QCOMPARE(model->localizations().currentLocale(), std::string("de-DE"));
+        QCOMPARE(model->localizations().tr(QStringLiteral("SEARCH")), QStringLiteral("SUCHEN"));
+        const auto stack = model->themes().themeStack();
+        QCOMPARE(stack, (std::vector<std::string>{"default", "veltra", "veltraCompact"}));
+        QVERIFY(!model->settings().getSetting("showDemoBtn").as_bool());
+        QCOMPARE(model->localizations().textDirection(), std::string("rtl"));
+        // What was not chosen keeps its default.
+        QCOMPARE(model->settings().getSetting("restorePreviousUser").as_bool(), true);
+    }
+
+    // A saved configuration that is not a record leaves the defaults in force.
+    void restoreWithDamagedConfigurationsKeepsDefaults() {
+        ScopedVirtualClock time;
+        BootStores stores;
+        stores.persistent.write("app.json", R"({"deviceId":"d","Themes":{"config":7},"Localizations":"x"})");
+        stores.persistent.write("appSettings.json", R"({"config":[1,2]})");
+        auto model = stores.makeModel();
+        QVERIFY(model->init().isResolved());
+        QCOMPARE(model->themes().themeStack(), (std::vector<std::string>{"default", "veltra"}));
+        QCOMPARE(model->settings().getSetting("showDemoBtn").as_bool(), true);
+        QCOMPARE(model->deviceId(), std::string("d"));
+    }
+
+    // Ctrl+Alt+R clears every entry and asks for the reload.
+    void resetClearsStoresAndAsksForReload() {
+        ScopedVirtualClock time;
+        BootStores stores;
+        auto model = stores.makeModel();
+        QVERIFY(model->init().isResolved());
+        model->settings().setSetting("showDemoBtn", false);
+        model->save();
+        QVERIFY(stores.persistent.read("appSettings.json").state == StoredEntry::State::Present);
+        int reloads = 0;
+        connect(model.get(), &Model::reloadRequested, this, [&] { ++reloads; });
+        model->reset();
+        QCOMPARE(reloads, 1);
+        for (const char* key : {"app.json", "appSettings.json", "userList.list"})
+            QVERIFY(stores.persistent.read(key).state != StoredEntry::State::Present);
     }
 
     void windowVisibilityPublishesPauseAndResume() {

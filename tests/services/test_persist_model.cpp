@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/LoginCode.h"
 #include "core/events/EventBus.h"
+#include "core/log/Logs.h"
 #include "services/persistence/InterfaceCache.h"
 #include "services/persistence/MemoryKeyValueStore.h"
 #include "services/persistence/ModelPersistence.h"
@@ -25,6 +26,7 @@ public:
         inner.write(std::move(key), std::move(text));
     }
     void clear() override { inner.clear(); }
+    std::vector<std::string> keysEndingWith(std::string_view suffix) override { return inner.keysEndingWith(suffix); }
     void flush() override {}
     QString medium() const override { return QStringLiteral("counting"); }
     std::map<std::string, int> writes;
@@ -104,6 +106,7 @@ private Q_SLOTS:
     void interfaceTextKeepsSecretsOut();
     void firstStartMakesDeviceIdAndNextKeepsIt();
     void restoreReportsCorruptEntryAndRestoresRest();
+    void restoreIgnoresFileOfUnlistedAccount();
     void restoreRebuildsActiveAccountAndHonoursSettings_data();
     void restoreRebuildsActiveAccountAndHonoursSettings();
     void cachedInterfaceReusedOnlyWhenChecksumMatches_data();
@@ -236,6 +239,42 @@ void TestPersistModel::restoreReportsCorruptEntryAndRestoresRest() {
         done = true;
     });
     QVERIFY(done);
+}
+
+// A per-user file that names another account, or whose account is not listed at all, is
+// reported and left out; the listed record and the other accounts' files are restored.
+void TestPersistModel::restoreIgnoresFileOfUnlistedAccount() {
+    Rig rig;
+    SecretRecords secrets(rig.secrets);
+    Logs logs;
+    std::string dump;
+    logs.setConsoleSink([&](LogLvl, std::string_view line, std::string_view) { dump += std::string(line) + '\n'; });
+    Log::setLogger(&logs);
+    rig.storage.setItem("userList.list",
+                        json::object{{"list", json::array{json::object{{"id", "a"}, {"config", {{"qrCode", code("a")}}}},
+                                                          json::object{{"id", "b"}, {"config", {{"qrCode", code("b")}}}}}}});
+    rig.storage.setItem("a-user.json", json::object{{"id", "stranger"}, {"interfaceId", "theirs"},
+                                                    {"config", {{"qrCode", code("stranger")}}}});
+    rig.storage.setItem("b-user.json", json::object{{"id", "b"}, {"interfaceId", "iface-b"}});
+    rig.storage.setItem("orphan-user.json", json::object{{"id", "orphan"}, {"config", {{"qrCode", code("orphan")}}}});
+    rig.storage.deleteItem("gone-user.json");
+    bool done = false;
+    restoreData(rig.storage, secrets, {}).then([&](const RestoredSession& s) {
+        QCOMPARE(s.users.size(), std::size_t(2));
+        QCOMPARE(s.users[0].at("id").as_string(), "a");
+        QCOMPARE(s.users[0].at("config").at("qrCode").as_string(), code("a"));
+        QVERIFY(!s.users[0].as_object().contains("interfaceId"));
+        QCOMPARE(s.users[1].at("interfaceId").as_string(), "iface-b");
+        done = true;
+    });
+    logs.flush();
+    Log::setLogger(nullptr);
+    QVERIFY(done);
+    QVERIFY2(dump.find("user:read:storage:unlisted") != std::string::npos, dump.c_str());
+    QVERIFY(dump.find("stranger") != std::string::npos);
+    QVERIFY2(dump.find("\"id\":\"orphan\"") != std::string::npos, dump.c_str());
+    // A deleted file is no file.
+    QVERIFY(dump.find("gone") == std::string::npos);
 }
 
 void TestPersistModel::restoreRebuildsActiveAccountAndHonoursSettings_data() {

@@ -90,6 +90,11 @@ void TestPersistStore::pendingWritesAreSeenByReaders() {
     });
     store.write("k", "\"second\"");
     QCOMPARE(store.read("k").text, std::string("\"second\""));
+    // Key listing sees pending writes and takes the suffix as text, not as a pattern.
+    store.write("a-user.json", "{}");
+    store.write("b_user.json", "{}");
+    QCOMPARE(store.keysEndingWith("-user.json"), std::vector<std::string>{"a-user.json"});
+    QCOMPARE(store.keysEndingWith("_user.json"), std::vector<std::string>{"b_user.json"});
     store.clear();
     QVERIFY(store.read("k").state == StoredEntry::State::Missing);
 }

@@ -21,6 +21,7 @@ public:
     StoredEntry read(std::string_view key) override { return m_target.read(key); }
     void write(std::string key, std::string text) override { m_target.write(std::move(key), std::move(text)); }
     void clear() override { m_target.clear(); }
+    std::vector<std::string> keysEndingWith(std::string_view suffix) override { return m_target.keysEndingWith(suffix); }
     void flush() override { m_target.flush(); }
     QString medium() const override { return m_target.medium(); }
 

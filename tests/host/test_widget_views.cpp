@@ -1,0 +1,245 @@
+// The grid page and the lighting cells and details: every cell view and every detail view
+// loads offscreen over a view model of its class without a QML error or warning, and a
+// tap on a switch cell's frame writes the switch through its view model and behaviour.
+#include "host/viewmodels/GridModel.h"
+#include "host/viewmodels/RegisterViewModels.h"
+#include "model/tree/UserInterface.h"
+#include "widgets/framework/DetailController.h"
+#include "widgets/framework/PageNavigation.h"
+#include "widgets/framework/PasswordGate.h"
+#include "widgets/framework/WidgetTypeRegistry.h"
+#include "widgets/lighting/LightingTypes.h"
+#include "widgets/support/FakeComponentServices.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickImageProvider>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <memory>
+
+using namespace veltra;
+using veltra::test::FakeComponentServices;
+
+namespace {
+
+QStringList g_messages;
+
+void captureMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtDebugMsg && type != QtInfoMsg) g_messages << message;
+}
+
+// The application's icon provider stands in as plain pictures.
+class BlankIcons : public QQuickImageProvider {
+public:
+    BlankIcons() : QQuickImageProvider(QQuickImageProvider::Image) {}
+    QImage requestImage(const QString&, QSize* size, const QSize& requested) override {
+        QImage image(requested.isValid() ? requested : QSize(24, 24), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        if (size) *size = image.size();
+        return image;
+    }
+};
+
+class NoNavigation : public PageNavigation {
+public:
+    void openChildPage(const std::string&, bool) override {}
+    void setDetailParameters(const std::string&, const std::string&) override {}
+    void clearDetailParameters() override {}
+};
+
+json::object widget(std::string_view renderId, std::string_view componentId, std::string_view label) {
+    return {{"widgetConfig", {{"renderId", renderId}, {"mode", "cell"}}},
+            {"config", {{"label", label}, {"icon", "bulb"}}},
+            {"status", {{"componentId", componentId}}}};
+}
+
+// One grid with a node of every lighting type and one of a type without its own cell.
+json::object document() {
+    json::object nodes{
+        {"ambients", {{"config", {{"label", "Home"}}}, {"children", json::array{"G"}}}},
+        {"G",
+         {{"config", {{"label", "Living room"}}},
+          {"children", json::array{"sw", "pu", "di", "rgb", "wh", "rako", "other"}}}},
+        {"sw", widget("SwitchWidget", "C-sw", "Lamp")},
+        {"pu", widget("PulseWidget", "C-pu", "Bell")},
+        {"di", widget("DimmerWidget", "C-di", "Spots")},
+        {"rgb", widget("RgbLightWidget", "C-rgb", "Strip")},
+        {"wh", widget("WhiteLightWidget", "C-wh", "Desk")},
+        {"rako", widget("RakoRoomWidget", "C-rako", "Lounge")},
+        {"other", widget("ScenarioWidget", "C-other", "Evening")},
+    };
+    return {{"config", {{"version", "4.13.1"}}}, {"widgetNodes", std::move(nodes)}, {"assets", json::object()}};
+}
+
+struct Rig {
+    Rig() {
+        lighting::registerLightingWidgets(registry);
+        ui.setServices(&services);
+        ui.setBehaviourFactory(registry.behaviourFactory());
+        ui.loadDocument(document(), DocumentSource::Cache);
+        // The switch has its server value, so its cell takes input.
+        if (WidgetNode* node = ui.getWidget("sw")) {
+            StateRecord state;
+            state.value = false;
+            state.timestamp = veltra::clock().nowMs();
+            node->behavior()->writeData(state, false, true);
+        }
+        grid.setGrid(QStringLiteral("G"));
+    }
+
+    FakeComponentServices services;
+    WidgetTypeRegistry registry;
+    UserInterface ui;
+    NoNavigation navigation;
+    DetailController detail{&navigation};
+    PasswordGate passwords{&ui};
+    GridModel grid{WidgetEnvironment{&ui, &registry, &navigation, &detail, &passwords, {}}};
+};
+
+// The grid page in a window, the views from the application's QML module.
+struct PageWindow {
+    explicit PageWindow(GridModel* grid) {
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.addImageProvider(QStringLiteral("assets"), new BlankIcons);
+        engine.rootContext()->setContextProperty(QStringLiteral("testGrid"), grid);
+        component = std::make_unique<QQmlComponent>(&engine);
+        component->setData("import QtQuick\nimport Veltra\n"
+                           "Window { width: 900; height: 700; visible: true\n"
+                           "  property alias page: page\n"
+                           "  GridPage { id: page; anchors.fill: parent; grid: testGrid }\n"
+                           "}\n",
+                           QUrl(QStringLiteral("qrc:/Veltra/test/Wrapper.qml")));
+        root.reset(component->create());
+        window = qobject_cast<QQuickWindow*>(root.get());
+    }
+    QQuickItem* page() const { return root->property("page").value<QQuickItem*>(); }
+    // Delegates are visual children only, so the search walks the item tree.
+    QQuickItem* frame(const QString& nodeId) const { return findItem(page(), QStringLiteral("cell:") + nodeId); }
+    static QQuickItem* findItem(QQuickItem* item, const QString& name) {
+        if (!item) return nullptr;
+        if (item->objectName() == name) return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = findItem(child, name)) return found;
+        return nullptr;
+    }
+    QObject* cellItem(const QString& nodeId) const {
+        QQuickItem* f = frame(nodeId);
+        return f ? f->property("cellItem").value<QObject*>() : nullptr;
+    }
+    QObject* detailItem() const {
+        auto* panel = page()->property("detailPanel").value<QObject*>();
+        return panel ? panel->property("detailItem").value<QObject*>() : nullptr;
+    }
+
+    QQmlEngine engine;
+    std::unique_ptr<QQmlComponent> component;
+    std::unique_ptr<QObject> root;
+    QQuickWindow* window = nullptr;
+};
+
+int rowOf(const GridModel& grid, const QString& nodeId) {
+    for (int row = 0; row < grid.rowCount(); ++row)
+        if (grid.data(grid.index(row), GridModel::NodeIdRole).toString() == nodeId) return row;
+    return -1;
+}
+
+}  // namespace
+
+class TestWidgetViews : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() {
+        registerViewModels();
+        qInstallMessageHandler(captureMessages);
+    }
+    void cleanupTestCase() { qInstallMessageHandler(nullptr); }
+    void cleanup() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    void gridModelDescribesCells_data() {
+        QTest::addColumn<QString>("nodeId");
+        QTest::addColumn<QString>("cellView");
+        QTest::addColumn<QString>("viewModelClass");
+        QTest::addColumn<QString>("detailView");
+        QTest::newRow("switch") << "sw" << "cells/SwitchCell.qml" << "veltra::lighting::SwitchViewModel"
+                                << "details/SwitchDetail.qml";
+        QTest::newRow("pulse") << "pu" << "cells/PulseCell.qml" << "veltra::lighting::PulseViewModel" << "";
+        QTest::newRow("dimmer") << "di" << "cells/DimmerCell.qml" << "veltra::lighting::DimmerViewModel"
+                                << "details/DimmerDetail.qml";
+        QTest::newRow("colour light") << "rgb" << "cells/LightCell.qml" << "veltra::lighting::LightViewModel"
+                                      << "details/LightDetail.qml";
+        QTest::newRow("white light") << "wh" << "cells/LightCell.qml" << "veltra::lighting::LightViewModel"
+                                     << "details/LightDetail.qml";
+        QTest::newRow("rako room") << "rako" << "cells/RakoRoomCell.qml" << "veltra::lighting::RakoRoomViewModel"
+                                   << "";
+        QTest::newRow("family not built") << "other" << "cells/GenericCell.qml" << "" << "";
+    }
+    void gridModelDescribesCells() {
+        QFETCH(QString, nodeId);
+        QFETCH(QString, cellView);
+        QFETCH(QString, viewModelClass);
+        QFETCH(QString, detailView);
+        Rig rig;
+        QCOMPARE(rig.grid.label(), QStringLiteral("Living room"));
+        QCOMPARE(rig.grid.rowCount(), 7);
+        QVERIFY(rig.grid.columns() >= 1);
+        const int row = rowOf(rig.grid, nodeId);
+        QVERIFY(row >= 0);
+        const QModelIndex at = rig.grid.index(row);
+        QCOMPARE(rig.grid.data(at, GridModel::CellViewRole).toString(), cellView);
+        QCOMPARE(rig.grid.data(at, GridModel::DetailViewRole).toString(), detailView);
+        QCOMPARE(rig.grid.data(at, GridModel::IconRole).toString(), QStringLiteral("bulb"));
+        auto* viewModel = rig.grid.data(at, GridModel::ViewModelRole).value<QObject*>();
+        QCOMPARE(viewModel ? QString::fromLatin1(viewModel->metaObject()->className()) : QString(), viewModelClass);
+        QVERIFY(rig.grid.data(at, GridModel::ContainerRole).value<QObject*>());
+    }
+
+    void cellAndDetailLoadCleanly_data() {
+        QTest::addColumn<QString>("nodeId");
+        for (const char* id : {"sw", "pu", "di", "rgb", "wh", "rako", "other"}) QTest::newRow(id) << QString::fromLatin1(id);
+    }
+    void cellAndDetailLoadCleanly() {
+        QFETCH(QString, nodeId);
+        Rig rig;
+        g_messages.clear();
+        PageWindow view(&rig.grid);
+        QVERIFY2(view.window, qPrintable(view.component->errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(view.window));
+        QTRY_VERIFY2(view.cellItem(nodeId), qPrintable(QStringLiteral("frame %1; ").arg(view.frame(nodeId) != nullptr)
+                                                        + g_messages.join(QLatin1Char('\n'))));
+        const QString detailView = rig.grid.cell(nodeId).value(QStringLiteral("detailView")).toString();
+        if (!detailView.isEmpty()) {
+            QVERIFY(rig.detail.open(rig.ui.getWidget(nodeId.toStdString())));
+            QTRY_VERIFY(view.detailItem());
+            QCOMPARE(view.detailItem()->property("label").toString(),
+                     rig.grid.cell(nodeId).value(QStringLiteral("label")).toString());
+        }
+        QTest::qWait(100);
+        QVERIFY(!view.window->grabWindow().isNull());
+        QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join(QLatin1Char('\n'))));
+    }
+
+    void tapOnSwitchCellWritesTheSwitch() {
+        Rig rig;
+        PageWindow view(&rig.grid);
+        QVERIFY(view.window);
+        QVERIFY(QTest::qWaitForWindowExposed(view.window));
+        QTRY_VERIFY(view.cellItem(QStringLiteral("sw")));
+        QQuickItem* frame = view.frame(QStringLiteral("sw"));
+        const QPoint centre = frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2)).toPoint();
+
+        QTest::mouseClick(view.window, Qt::LeftButton, {}, centre);
+        QTRY_COMPARE(rig.services.writes.size(), size_t(1));
+        QCOMPARE(rig.services.writes[0].id, std::string("C-sw"));
+        QCOMPARE(rig.services.writes[0].fields.at("value"), json::value(true));
+        QVERIFY(view.cellItem(QStringLiteral("sw"))->property("on").toBool());
+        QVERIFY(!rig.detail.isOpen());
+    }
+};
+
+QTEST_MAIN(TestWidgetViews)
+#include "test_widget_views.moc"
