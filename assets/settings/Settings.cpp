@@ -256,6 +256,35 @@ bool Settings::changeFont(const QString& fileName, const QByteArray& content) {
     return true;
 }
 
+bool Settings::applySavedFont() {
+    const json::value* family = m_config.if_contains("userFontFamily");
+    const json::value* source = m_config.if_contains("userFontFamilyBase64");
+    if (!family || !family->is_string() || !source || !source->is_string()) return false;
+    const std::string_view url = asView(source->get_string());
+    const std::size_t comma = url.find(";base64,");
+    if (comma == std::string_view::npos) return false;
+    const std::string_view encoded = url.substr(comma + 8);
+    const auto decoded = QByteArray::fromBase64Encoding(QByteArray(encoded.data(), qsizetype(encoded.size())),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty()) {
+        Log::warn("settings:font:change:error", json::object{{"name", family->get_string()}, {"error", "Invalid base64"}});
+        return false;
+    }
+    QString registered = QString::fromUtf8(family->get_string().data(), qsizetype(family->get_string().size()));
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (m_fontId >= 0) QFontDatabase::removeApplicationFont(m_fontId);
+        m_fontId = QFontDatabase::addApplicationFontFromData(decoded.decoded);
+        const QStringList families = m_fontId >= 0 ? QFontDatabase::applicationFontFamilies(m_fontId) : QStringList();
+        if (families.isEmpty()) {
+            Log::warn("settings:font:change:error", json::object{{"name", family->get_string()}, {"error", "Unreadable font"}});
+            return false;
+        }
+        registered = families.front();
+    }
+    Q_EMIT fontFamilyChanged(registered);
+    return true;
+}
+
 SoundChoice Settings::soundFor(std::string_view renderId, std::string_view widgetKey, double defaultVolume) const {
     SoundChoice choice;
     choice.volume = defaultVolume;

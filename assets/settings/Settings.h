@@ -61,6 +61,9 @@ public:
     // empty file clears the user font.
     bool changeFont(const QString& fileName, const QByteArray& content);
     static bool isAcceptedFontName(const QString& fileName);
+    // Registers the saved user font again (after a restore); false when there is none or
+    // it cannot be read (then the default font stays).
+    bool applySavedFont();
 
     SoundChoice soundFor(std::string_view renderId, std::string_view widgetKey, double defaultVolume = 0.5) const;
 

@@ -104,6 +104,10 @@ Model::Model(ModelOptions options, QObject* parent) : QObject(parent), m_options
             });
         // Before the account's session goes (QObject children are deleted after this).
         connect(&user, &QObject::destroyed, this, [this, id] { m_contents.erase(id); });
+        // A new document of the active account may bring another device profile.
+        connect(&content->ui(), &UserInterface::treesChanged, this, [this, id] {
+            if (User* active = m_users->activeUser(); active && active->id() == id) followActiveProfile();
+        });
         Q_EMIT accountContentCreated(id);
         return makeAccountLoginLoader(content, &m_events, *m_storage, m_persistence->secretRecords());
     });
@@ -290,6 +294,8 @@ void Model::applyRestoredConfigurations(const json::object& model, const json::o
     if (const json::object* config = savedConfig(model, "Logs")) m_logs->setConfig(*config);
     if (const json::object* config = savedConfig(model, "Themes")) m_themes->restore(json::serialize(*config));
     if (const json::object* config = savedConfig(model, "Localizations")) m_localizations->setConfig(*config);
+    // The saved user font (its file's content is part of the settings).
+    m_settings->applySavedFont();
     // The model assets keep no configuration of their own: theirs is written back as read.
 }
 
@@ -450,8 +456,24 @@ void Model::followActiveUser() {
     connect(m_users.get(), &Users::activeUserChanged, this, &Model::onActiveUserChanged);
 }
 
+void Model::followActiveProfile() {
+    User* user = m_users->activeUser();
+    AccountContent* content = user ? accountContent(user->id()) : nullptr;
+    std::optional<std::string> deviceType;
+    if (content)
+        if (const json::value* type = content->ui().config().if_contains("deviceType"); type && type->is_string())
+            deviceType = std::string(asView(type->get_string()));
+    m_themes->setDeviceType(deviceType);
+    std::optional<std::string> locale;
+    if (user)
+        if (const json::value* configured = user->config().if_contains("locale"); configured && configured->is_string())
+            locale = std::string(asView(configured->get_string()));
+    m_localizations->setUserLocale(locale);
+}
+
 void Model::onActiveUserChanged() {
     disconnect(m_activeUserConnection);
+    followActiveProfile();
     User* user = m_users->activeUser();
     if (!user) return;
     m_activeUserConnection = connect(user, &User::readyChanged, this, [this, user] {

@@ -169,6 +169,8 @@ private:
     void redirectUnknown(const QString& path);
     void followActiveUser();
     void onActiveUserChanged();
+    // The active account's device profile (its interface's deviceType) and language.
+    void followActiveProfile();
 
     ModelOptions m_options;
     ModelData m_data;

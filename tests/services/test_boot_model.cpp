@@ -6,6 +6,7 @@
 #include "services/boot/Router.h"
 #include "services/support/BootRig.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace veltra;
@@ -144,6 +145,7 @@ private Q_SLOTS:
             model->settings().setSetting("showDemoBtn", false);
             model->settings().setSetting("textDirection", "rtl");
             QCOMPARE(model->localizations().textDirection(), std::string("rtl"));
+            QVERIFY(model->settings().changeFont(QStringLiteral("MyFont.woff2"), QByteArray("wOF2 font bytes")));
             time.clock.advance(300);
         }
         const json::value saved = json::parse(stores.persistent.read("app.json").text);
@@ -152,7 +154,11 @@ private Q_SLOTS:
         QVERIFY(!saved.as_object().contains("Settings"));
 
         auto model = stores.makeModel();
+        QSignalSpy font(&model->settings(), &Settings::fontFamilyChanged);
         QVERIFY(model->init().isResolved());
+        // The saved font comes back with its family (registered where there is a font database).
+        QCOMPARE(font.count(), 1);
+        QCOMPARE(font.at(0).at(0).toString(), QStringLiteral("MyFont"));
         QCOMPARE(model->localizations().currentLocale(), std::string("de-DE"));
         QCOMPARE(model->localizations().tr(QStringLiteral("SEARCH")), QStringLiteral("SUCHEN"));
         const auto stack = model->themes().themeStack();
