@@ -172,4 +172,10 @@ void AppBridge::logout() {
     if (m_model) m_model->logoutActiveUser();
 }
 
+void AppBridge::setUserAssets(QObject* assets) {
+    if (m_userAssets == assets) return;
+    m_userAssets = assets;
+    Q_EMIT userAssetsChanged();
+}
+
 }  // namespace veltra

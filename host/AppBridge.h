@@ -34,6 +34,8 @@ class AppBridge : public QObject {
     Q_PROPERTY(QVariantMap settings READ settings NOTIFY settingsChanged)
     // The login page's DEMO button: the theme has demo codes and showDemoBtn is not false.
     Q_PROPERTY(bool showDemo READ showDemo NOTIFY settingsChanged)
+    // The active account's own pictures: isLoading(id), assetChanged(id); null without one.
+    Q_PROPERTY(QObject* userAssets READ userAssets NOTIFY userAssetsChanged)
 public:
     // model (may be null) must outlive the bridge or be replaced before it goes.
     explicit AppBridge(Model* model, QObject* parent = nullptr);
@@ -48,6 +50,8 @@ public:
     Localizations* localizations() const;
     QVariantMap settings() const { return m_settings; }
     bool showDemo() const;
+    QObject* userAssets() const { return m_userAssets; }
+    void setUserAssets(QObject* assets);
 
     // A text in the language in force (the English text is the key). Bindings use the
     // views' I18n.tr, which also follows language changes.
@@ -75,6 +79,7 @@ public:
 Q_SIGNALS:
     void modelChanged();
     void settingsChanged();
+    void userAssetsChanged();
     // The text of the dialog for a login code that was refused (validation or login).
     void loginCodeRefused(const QString& code, const QString& message);
 
@@ -84,6 +89,7 @@ private:
     QPointer<Model> m_model;
     std::unique_ptr<ThemeObject> m_theme;
     QVariantMap m_settings;
+    QPointer<QObject> m_userAssets;
     QList<QMetaObject::Connection> m_connections;
 };
 

@@ -78,11 +78,16 @@ void AppStart::exposeTo(QQmlEngine& engine) {
 }
 
 void AppStart::followActiveAssets() {
-    if (!m_pictures || !m_model) return;
+    if (!m_model) return;
+    if (!m_pictures) {
+        m_bridge->setUserAssets(nullptr);
+        return;
+    }
     User* active = m_model->users().activeUser();
     AccountContent* content = active ? m_model->accountContent(active->id()) : nullptr;
     m_pictures->setUserLookup(content ? content->assets().pictures()->lookupFunction()
                                       : AssetImageProvider::UserLookup{});
+    m_bridge->setUserAssets(content ? &content->assets() : nullptr);
 }
 
 void AppStart::attachMainWindow(QQuickView& window) {
