@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Source table of the interface texts: each row is the English text followed by its
 translations in the order of LANGS. Running it rewrites the dictionaries beside it
-(../dictionaries/<locale>.json). Texts with per-context variants are in VARIANTS."""
+(../dictionaries/<locale>.json). Texts with per-context variants are in VARIANTS. Rows of
+one area of the program may also live in a module beside this one named rows_<area>.py
+defining ROWS in the same form; they are added after these."""
+import importlib.util
 import json
 import pathlib
 
@@ -115,7 +118,21 @@ VARIANTS = [
 ]
 
 
+def area_rows():
+    rows = []
+    for path in sorted(pathlib.Path(__file__).resolve().parent.glob("rows_*.py")):
+        module_spec = importlib.util.spec_from_file_location(path.stem, path)
+        module = importlib.util.module_from_spec(module_spec)
+        module_spec.loader.exec_module(module)
+        rows.extend(module.ROWS)
+    return rows
+
+
 def main():
+    ROWS.extend(area_rows())
+    for row in ROWS:
+        if len(row) != len(LANGS) + 1:
+            raise SystemExit(f"row {row[0]!r} has {len(row) - 1} translations, expected {len(LANGS)}")
     out = pathlib.Path(__file__).resolve().parent.parent / "dictionaries"
     english = {row[0]: row[0] for row in ROWS}
     for v in VARIANTS:
