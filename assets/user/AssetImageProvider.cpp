@@ -58,7 +58,8 @@ QImage AssetImageProvider::requestImage(const QString& id, QSize* size, const QS
         }
     }
     const qsizetype q = id.indexOf(u'?');
-    const QString key = q < 0 ? id : id.left(q);
+    // Views percent-encode the key in the picture address ("icon%3Ahome"); keys never hold "%".
+    const QString key = QUrl::fromPercentEncoding((q < 0 ? id : id.left(q)).toUtf8());
     const QUrlQuery query(q < 0 ? QString() : id.mid(q + 1));
     const QString colorText = query.queryItemValue(QStringLiteral("color"), QUrl::FullyDecoded);
     const QColor color = colorText.isEmpty() ? QColor() : QColor::fromString(colorText);

@@ -71,6 +71,8 @@ private Q_SLOTS:
         QCOMPARE(provider.cacheSize(), 1);
         provider.requestImage("icon:home?color=%23ff0000", &size, QSize(32, 32));
         QCOMPARE(provider.cacheSize(), 1);
+        // The views write the key percent-encoded in the picture address.
+        QCOMPARE(provider.requestImage("icon%3Ahome?color=%23ff0000", &size, QSize(32, 32)), red);
         // Unknown key: the fallback icon, else the placeholder.
         const QImage fb = provider.requestImage("no-such-key?fallback=icon:play", &size, QSize(16, 16));
         QVERIFY(!fb.isNull());
