@@ -21,6 +21,7 @@
 #include "sim/server/SimServer.h"
 #include "support/BenchMain.h"
 #include "support/EventLoopWait.h"
+#include "support/SimProcess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -53,50 +54,7 @@ double cpuSeconds(qint64 pid) {
     return static_cast<double>(fields[11].toLongLong() + fields[12].toLongLong()) / 100.0;  // utime, stime: ticks
 }
 
-// The simulator as its own process, with its control port.
-struct SimProcess {
-    QProcess process;
-    json::object ready;
-    QTcpSocket control;
-
-    bool start() {
-        if (!QFileInfo::exists(QStringLiteral(VELTRA_SIM_EXECUTABLE_PATH))) return false;
-        process.start(QStringLiteral(VELTRA_SIM_EXECUTABLE_PATH),
-                      {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--control-port"),
-                       QStringLiteral("0"), QStringLiteral("--quiet")});
-        if (!process.waitForStarted(10000) || !spinUntil([&] { return process.canReadLine(); }, 20000)) return false;
-        const json::value info = parseJsonOrNull(process.readLine().trimmed().mid(17).toStdString());
-        if (!info.is_object()) return false;
-        ready = info.get_object();
-        const QString address = QString::fromStdString(std::string(asView(ready.at("control").as_string())));
-        control.connectToHost(QHostAddress::LocalHost, address.section(QLatin1Char(':'), 1).toUShort());
-        return control.waitForConnected(5000);
-    }
-    ~SimProcess() {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-    json::object ask(const json::object& request) {
-        control.write(QByteArray::fromStdString(json::serialize(request)) + '\n');
-        if (!spinUntil([&] { return control.canReadLine(); }, 10000)) return {};
-        const json::value reply = parseJsonOrNull(control.readLine().trimmed().toStdString());
-        return reply.is_object() ? reply.get_object() : json::object{};
-    }
-    QString localBase() const {
-        const QString url = QString::fromStdString(std::string(asView(ready.at("local").as_string())));
-        return url.section(QLatin1Char('/'), 0, 2);  // "ws://host:port"
-    }
-    // Runs a burst and waits until the server has finished it.
-    bool burst(double rate, std::int64_t durationMs) {
-        if (ask({{"op", "burst"}, {"rate", rate}, {"durationMs", durationMs}})["ok"] != json::value(true)) return false;
-        return spinUntil([&] {
-            const json::object s = ask({{"op", "status"}});
-            return s.contains("status") && !s.at("status").at("burst").at("running").as_bool();
-        }, static_cast<int>(durationMs) + 20000);
-    }
-};
+using bench::SimProcess;
 
 void SustainedEvents(benchmark::State& state) {
     const double rate = static_cast<double>(state.range(0));

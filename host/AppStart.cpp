@@ -7,6 +7,8 @@
 #include "host/AppBridge.h"
 #include "host/LaunchOptions.h"
 #include "host/viewmodels/GridPageController.h"
+#include "host/viewmodels/NavigationModel.h"
+#include "host/viewmodels/SettingsChoices.h"
 #include "services/boot/Model.h"
 #include "services/accounts/User.h"
 #include "services/accounts/Users.h"
@@ -35,9 +37,15 @@ AppStart::AppStart(const LaunchOptions& launch, StoreProvider stores, QObject* p
     m_bridge = std::make_unique<AppBridge>(m_model.get());
     m_gridPage = std::make_unique<GridPageController>();
     m_gridPage->setModel(m_model.get());
+    m_navigation = std::make_unique<NavigationModel>();
+    m_navigation->setModel(m_model.get());
+    m_settingsChoices = std::make_unique<SettingsChoices>();
+    m_settingsChoices->setModel(m_model.get());
 }
 
 AppStart::~AppStart() {
+    m_settingsChoices.reset();
+    m_navigation.reset();
     m_gridPage.reset();
     m_bridge.reset();
     m_model.reset();
@@ -67,10 +75,14 @@ std::unique_ptr<Model> AppStart::makeModel(bool withLaunchCode) {
 void AppStart::exposeTo(QQmlEngine& engine) {
     engine.rootContext()->setContextProperty(QStringLiteral("app"), m_bridge.get());
     engine.rootContext()->setContextProperty(QStringLiteral("gridPage"), m_gridPage.get());
+    engine.rootContext()->setContextProperty(QStringLiteral("navigation"), m_navigation.get());
+    engine.rootContext()->setContextProperty(QStringLiteral("settingsChoices"), m_settingsChoices.get());
     // The provider outlives any model (Ctrl+Alt+R replaces the model), so it keeps its
     // own reader of the packaged manifest.
     auto manifest = std::make_shared<ModelAssets>();
     manifest->init();
+    // The application's icons are SVG texts of the packaged bundle, not files of their own.
+    manifest->fetchSvgBundle();
     m_pictures = new AssetImageProvider(std::move(manifest));
     engine.addImageProvider(QStringLiteral("assets"), m_pictures);
     connect(&engine, &QObject::destroyed, this, [this] { m_pictures = nullptr; });
@@ -125,11 +137,15 @@ void AppStart::reload() {
     if (m_window) m_window->setSource(QUrl());
     m_bridge->setModel(nullptr);
     m_gridPage->setModel(nullptr);
+    m_navigation->setModel(nullptr);
+    m_settingsChoices->setModel(nullptr);
     m_model.reset();
     m_model = makeModel(false);
     if (m_window) m_model->setWindowVisible(m_window->isVisible());
     m_bridge->setModel(m_model.get());
     m_gridPage->setModel(m_model.get());
+    m_navigation->setModel(m_model.get());
+    m_settingsChoices->setModel(m_model.get());
     followActiveAssets();
     start();
     if (m_window && !source.isEmpty()) m_window->setSource(source);

@@ -20,6 +20,8 @@ struct ModelOptions;
 class AppBridge;
 class AssetImageProvider;
 class GridPageController;
+class NavigationModel;
+class SettingsChoices;
 class Model;
 class ModelAssets;
 
@@ -35,6 +37,7 @@ public:
 
     Model& model() const { return *m_model; }
     AppBridge& bridge() const { return *m_bridge; }
+    GridPageController& gridPage() const { return *m_gridPage; }
 
     // Sets `app` on the engine's root context and registers the picture provider
     // "image://assets/…" (before any view loads).
@@ -62,6 +65,10 @@ private:
     std::unique_ptr<AppBridge> m_bridge;
     // The active account's grid page, as `gridPage` in the views.
     std::unique_ptr<GridPageController> m_gridPage;
+    // The shell's navigation entries, title and Back, as `navigation` in the views.
+    std::unique_ptr<NavigationModel> m_navigation;
+    // The settings page's languages and themes, as `settingsChoices`.
+    std::unique_ptr<SettingsChoices> m_settingsChoices;
     QPointer<QQuickView> m_window;
     // Owned by the engine once registered.
     AssetImageProvider* m_pictures = nullptr;

@@ -12,12 +12,13 @@ namespace veltra {
 
 namespace {
 
-constexpr int kImageLoading = 2;  // Image.Loading in QML
+constexpr int kLoading = 2;  // Image.Loading and Loader.Loading in QML
+constexpr std::int64_t kPollMs = 100;
 
-bool anyImageLoading(const QQuickItem* item) {
-    if (item->inherits("QQuickImageBase") && item->property("status").toInt() == kImageLoading) return true;
+bool anyLoading(const QQuickItem* item, const char* className) {
+    if (item->inherits(className) && item->property("status").toInt() == kLoading) return true;
     for (const QQuickItem* child : item->childItems())
-        if (anyImageLoading(child)) return true;
+        if (anyLoading(child, className)) return true;
     return false;
 }
 
@@ -57,12 +58,39 @@ void FirstFrameCapture::onReadyChanged() {
 }
 
 void FirstFrameCapture::onFrameSwapped() {
-    if (m_done || !m_ready || !m_window || imagesLoading()) return;
-    capture();
+    if (m_done || !settled()) return;
+    if (!m_pageCondition || m_armed) capture();
+}
+
+void FirstFrameCapture::setPageCondition(std::function<bool()> condition) {
+    m_pageCondition = std::move(condition);
+    // The condition may turn true without a frame (the account logs in behind a page
+    // that does not change), so it is also polled.
+    m_poll.start(kPollMs, [this] { poll(); });
 }
 
 bool FirstFrameCapture::imagesLoading() const {
-    return m_window && m_window->contentItem() && anyImageLoading(m_window->contentItem());
+    return m_window && m_window->contentItem() && anyLoading(m_window->contentItem(), "QQuickImageBase");
+}
+
+bool FirstFrameCapture::loadersLoading() const {
+    return m_window && m_window->contentItem() && anyLoading(m_window->contentItem(), "QQuickLoader");
+}
+
+bool FirstFrameCapture::settled() const {
+    if (!m_ready || !m_window || imagesLoading()) return false;
+    return !m_pageCondition || (m_pageCondition() && !loadersLoading());
+}
+
+void FirstFrameCapture::poll() {
+    if (m_done) return;
+    m_poll.start(kPollMs, [this] { poll(); });
+    if (m_armed || m_settle.isActive() || !settled()) return;
+    m_settle.start(kSettleMs, [this] {
+        if (!settled()) return;  // the next poll starts over
+        m_armed = true;
+        m_window->update();
+    });
 }
 
 void FirstFrameCapture::capture() {
@@ -82,6 +110,8 @@ void FirstFrameCapture::capture() {
 void FirstFrameCapture::finish(int exitCode) {
     m_done = true;
     m_timeLimit.stop();
+    m_poll.stop();
+    m_settle.stop();
     QCoreApplication::exit(exitCode);
 }
 

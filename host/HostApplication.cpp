@@ -9,6 +9,7 @@
 #include "host/FirstFrameCapture.h"
 #include "host/FrontendBoot.h"
 #include "host/HostRuntime.h"
+#include "host/LaunchRoute.h"
 #include "host/QuitOnSignal.h"
 #include "session/webrtc/GstWebrtcConnector.h"
 
@@ -99,8 +100,13 @@ int runHost(int argc, char** argv) {
     start.exposeTo(runtime.engine());
     QQuickView* mainWindow = runtime.createWindows();
     if (mainWindow) start.attachMainWindow(*mainWindow);
+    if (mainWindow && context->launch.windowSize.isValid()) mainWindow->resize(context->launch.windowSize);
+    std::unique_ptr<LaunchRoute> route;
+    if (!context->launch.route.isEmpty())
+        route = std::make_unique<LaunchRoute>(start, context->launch.route, !context->launch.qrCode.isEmpty());
     std::unique_ptr<FirstFrameCapture> capture;
     if (screenshot) capture = std::make_unique<FirstFrameCapture>(mainWindow, context->launch.screenshotFile);
+    if (capture && route) capture->setPageCondition([&route] { return route->reached(); });
     QObject::connect(&runtime, &HostRuntime::entryViewLoaded, &runtime, [&](QQuickView* window) {
         if (capture && window == mainWindow) capture->watch(window->rootObject());
         runFrontendBoot(*window, context->windowRegistry->labelOf(window), runtime.commands());

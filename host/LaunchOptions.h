@@ -1,6 +1,7 @@
 #pragma once
 // What the command line asks of this run. The page address of a web front end maps to
 // these options (--qr, --tmp); --config names the deployment file.
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +10,12 @@ namespace veltra {
 struct LaunchOptions {
     QString configFile;
     QString screenshotFile;
+    // The page to show once the account is logged in ("/route/<grid id>", "/ambients";
+    // "?detail=<node id>" opens that cell's detail). With --screenshot, the capture waits
+    // for it, its cells and pictures, and a short settle.
+    QString route;
+    // The main window's size instead of its configured one (invalid: configured).
+    QSize windowSize;
     QString qrCode;
     // The typed server address of the --qr account (its only connection candidate).
     QString serverAddress;
@@ -24,6 +31,9 @@ struct LaunchRequest {
     // Help text, version line or the reason for the refusal.
     QString text;
 };
+
+// "1280x800" as a size; invalid unless both sides are 100 to 10000.
+QSize parseWindowSize(const QString& text);
 
 // Parses the program's arguments (arguments[0] is the program).
 LaunchRequest parseLaunchArguments(const QStringList& arguments);

@@ -1,7 +1,10 @@
 #include "host/viewmodels/GridPageController.h"
 
+#include "host/viewmodels/ShellPage.h"
+
 #include "services/accounts/User.h"
 #include "services/accounts/Users.h"
+#include "services/lifecycle/UserSession.h"
 #include "services/boot/Model.h"
 #include "services/boot/Router.h"
 #include "services/login/AccountContent.h"
@@ -53,15 +56,39 @@ void GridPageController::rebuild() {
         m_treeConnection = connect(ui, &UserInterface::treesChanged, this, [this] { refreshGrid(true); });
         refreshGrid(true);
     }
+    followConnection(active);
     Q_EMIT gridChanged();
+}
+
+void GridPageController::followConnection(User* user) {
+    for (const QMetaObject::Connection& c : m_userConnections) disconnect(c);
+    m_userConnections.clear();
+    if (!user || !m_grid) return;
+    const auto update = [this, user = QPointer<User>(user)] {
+        if (m_grid && user)
+            m_grid->setConnected(user->isDemo() || user->connectionStatus() == ConnectionStatus::connected);
+    };
+    m_userConnections << connect(user, &User::changed, this, update);
+    m_userConnections << connect(user, &User::readyChanged, this, update);
+    if (UserSession* session = user->session()) {
+        m_userConnections << connect(session, &UserSession::connected, this, update);
+        m_userConnections << connect(session, &UserSession::disconnected, this, update);
+    }
+    update();
 }
 
 void GridPageController::refreshGrid(bool treeChanged) {
     // The account's tree is gone (logout): the cells wait for the next rebuild.
     if (!m_grid || !m_model || !m_ui) return;
-    // An open detail belongs to a cell that would be replaced.
-    if (m_detail->isOpen()) return;
-    const QString gridId = m_model->router().gridId();
+    if (m_detail->isOpen()) {
+        // A new tree replaces the node the detail shows: it closes before the cells go.
+        if (!treeChanged) return;
+        m_detail->close(true);
+    }
+    const ShellPage page = shellPageOf(m_model->router().match());
+    // The schedule and activity pages, the login page and unknown paths keep the cells.
+    if (page.kind != ShellPage::Kind::Grid && m_grid->rowCount() > 0 && !treeChanged) return;
+    const QString gridId = page.gridId;
     // A route change within the page (detail parameters) keeps the cells.
     if (!treeChanged && m_grid->rowCount() > 0 && (gridId.isEmpty() || gridId == m_grid->gridId())) return;
     m_grid->setGrid(gridId);

@@ -1,7 +1,7 @@
 #pragma once
-// The grid page of the active account: the cells of the router's grid (the account's
-// default grid when the route names none), rebuilt when the account, the route or the
-// account's tree changes. Each account gets its own detail controller and password gate.
+// The grid page of the active account: the cells of the grid the route shows (/route/:gridId,
+// /ambients, /functions, /home; the account's default grid when the route names none),
+// rebuilt when the account, the route or the account's tree changes. Each account gets its own detail controller and password gate.
 #include "host/viewmodels/GridModel.h"
 
 #include <QObject>
@@ -15,6 +15,7 @@ class DetailController;
 class Model;
 class PasswordGate;
 class RouterPageNavigation;
+class User;
 class UserInterface;
 
 class GridPageController : public QObject {
@@ -36,6 +37,8 @@ Q_SIGNALS:
 private:
     void rebuild();
     void refreshGrid(bool treeChanged);
+    // Cells take no input while the active account is disconnected (a demo never is).
+    void followConnection(User* user);
 
     QPointer<Model> m_model;
     QPointer<UserInterface> m_ui;
@@ -44,6 +47,7 @@ private:
     std::unique_ptr<PasswordGate> m_passwords;
     std::unique_ptr<GridModel> m_grid;
     QMetaObject::Connection m_treeConnection;
+    QList<QMetaObject::Connection> m_userConnections;
 };
 
 }  // namespace veltra

@@ -2,11 +2,13 @@
 
 #include "host/viewmodels/GridModel.h"
 #include "widgets/framework/DetailController.h"
+#include "widgets/framework/PasswordGate.h"
 #include "widgets/framework/WidgetContainer.h"
 #include "widgets/lighting/DimmerViewModel.h"
 #include "widgets/lighting/LightViewModel.h"
 #include "widgets/lighting/PulseViewModel.h"
 #include "widgets/lighting/RakoRoomViewModel.h"
+#include "widgets/lighting/SharedPaletteViewModel.h"
 #include "widgets/lighting/SwitchViewModel.h"
 
 #include <QtQml>
@@ -30,6 +32,8 @@ void registerViewModels() {
         qmlRegisterUncreatableType<lighting::DimmerViewModel>(uri, 1, 0, "DimmerViewModel", reason);
         qmlRegisterUncreatableType<lighting::LightViewModel>(uri, 1, 0, "LightViewModel", reason);
         qmlRegisterUncreatableType<lighting::RakoRoomViewModel>(uri, 1, 0, "RakoRoomViewModel", reason);
+        qmlRegisterUncreatableType<PasswordGate>(uri, 1, 0, "PasswordGate", reason);
+        qmlRegisterUncreatableType<lighting::SharedPaletteViewModel>(uri, 1, 0, "SharedPaletteViewModel", reason);
         return true;
     }();
     (void)registered;

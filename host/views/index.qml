@@ -2,8 +2,8 @@ import QtQuick
 import Veltra
 
 // The window's root: the start page until the application model is ready, then the page
-// of the router's path, with the loading overlay, the "Session expired" dialog and the
-// toast area above every page.
+// of the router's path (the login page, or the account's pages in the application shell),
+// with the loading overlay, the "Session expired" dialog and the toast area above every page.
 Rectangle {
     id: root
 
@@ -14,6 +14,8 @@ Rectangle {
     readonly property var bridge: typeof app !== "undefined" ? app : null
     readonly property bool started: !!root.bridge && !!root.bridge.model && root.bridge.model.ready
     readonly property string path: root.bridge ? root.bridge.router.path : ""
+    // The active account's grid page (GridPageController), when the host provides one.
+    readonly property var gridController: typeof gridPage !== "undefined" ? gridPage : null
     readonly property bool onLoginPage: root.path === "/login" || root.path.startsWith("/login/")
 
     color: Theme.background
@@ -96,18 +98,21 @@ Rectangle {
         }
     }
 
-    // The account's grid (the route's, else its default one); the placeholder while its
-    // tree has no cells yet.
+    // The account's pages in the shell; the placeholder while the account has no tree.
     Component {
         id: homePage
         Loader {
             id: home
-            readonly property var grid: typeof gridPage !== "undefined" && gridPage ? gridPage.grid : null
-            sourceComponent: grid && grid.count > 0 ? gridComponent : placeholderComponent
+            readonly property var nav: typeof navigation !== "undefined" ? navigation : null
+            sourceComponent: home.nav && home.nav.hasTree ? shellComponent : placeholderComponent
 
             Component {
-                id: gridComponent
-                GridPage { grid: home.grid }
+                id: shellComponent
+                AppShell {
+                    nav: home.nav
+                    gridPage: root.gridController
+                    onLogoutRequested: root.bridge.logout()
+                }
             }
             Component {
                 id: placeholderComponent
@@ -116,6 +121,17 @@ Rectangle {
                     onLogoutRequested: root.bridge.logout()
                 }
             }
+        }
+    }
+
+    // The application settings of the login page, above it.
+    Loader {
+        anchors.fill: parent
+        active: root.started && root.onLoginPage && root.bridge.router.overlay === "app-settings"
+        sourceComponent: AppSettingsPage {
+            standalone: true
+            logoutVisible: false
+            onBackRequested: root.bridge.router.replace("/login")
         }
     }
 

@@ -92,11 +92,16 @@ Model::Model(ModelOptions options, QObject* parent) : QObject(parent), m_options
     m_source = std::make_unique<ModelPersistenceSource>(*this);
     m_persistence = std::make_unique<ModelPersistence>(*m_storage, *m_secretStore, *m_source);
     m_router = std::make_unique<Router>();
+    connect(m_themes.get(), &Themes::changed, this, [this] {
+        for (const auto& [id, content] : m_contents) content->ui().setTheme(m_themes->activeConfig());
+    });
 
     m_users->setLoginLoaderFactory([this](User& user) -> std::shared_ptr<LoginLoader> {
         auto content = std::make_shared<AccountContent>(*user.session());
         const QString id = user.id();
         m_contents[id] = content;
+        // The tree reads the theme's defaults and flags (openFirstAmbient, showHiddenWidgets).
+        content->ui().setTheme(m_themes->activeConfig());
         content->setAssetsEnvironment(
             &m_events, [this](std::string_view key) { return m_assets->hasAsset(key, m_themes.get()); },
             [this, key = StoreKeys::userAssets(id.toStdString())] {
@@ -417,8 +422,12 @@ void Model::showServerErrorMessage(const json::value& answer, const QString& tit
 QString Model::defaultGridPath(User* user) const {
     if (!user) return RoutesUri::route;
     AccountContent* content = accountContent(user->id());
-    // The theme's "open the first ambient" choice joins here once themes exist.
-    return gridPath(content ? QString::fromStdString(content->ui().defaultGridId()) : QString());
+    if (!content) return gridPath({});
+    std::string id = content->ui().defaultGridId();
+    // The home root opens its first room when the theme asks for it (none when protected).
+    if (id == CONFIG.string("homeRootId"))
+        if (std::string first = content->ui().firstAmbientGridId(); !first.empty()) id = std::move(first);
+    return gridPath(QString::fromStdString(id));
 }
 
 void Model::installRedirects() {

@@ -33,6 +33,8 @@ public:
 
     QString path() const { return m_path; }
     bool canGoBack() const { return m_history.size() > 1; }
+    // The entry back() returns to; empty when there is none.
+    QString previousPath() const { return canGoBack() ? m_history.at(m_history.size() - 2) : QString(); }
     QString page() const;
     QString gridId() const { return m_match.gridId; }
     QString footerPosition() const { return m_match.footerPosition; }

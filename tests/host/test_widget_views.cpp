@@ -1,6 +1,8 @@
 // The grid page and the lighting cells and details: every cell view and every detail view
-// loads offscreen over a view model of its class without a QML error or warning, and a
-// tap on a switch cell's frame writes the switch through its view model and behaviour.
+// loads offscreen over a view model of its class without a QML error or warning, in every
+// render mode; a tap on a switch cell's frame writes the switch through its view model and
+// behaviour, and the function list's entry for it shows the write too; arrow keys move
+// the focus through the packed cells.
 #include "host/viewmodels/GridModel.h"
 #include "host/viewmodels/RegisterViewModels.h"
 #include "model/tree/UserInterface.h"
@@ -60,7 +62,7 @@ json::object widget(std::string_view renderId, std::string_view componentId, std
 // One grid with a node of every lighting type and one of a type without its own cell.
 json::object document() {
     json::object nodes{
-        {"ambients", {{"config", {{"label", "Home"}}}, {"children", json::array{"G"}}}},
+        {"ambients", {{"config", {{"label", "Home"}}}, {"children", json::array{"G", "F", "H"}}}},
         {"G",
          {{"config", {{"label", "Living room"}}},
           {"children", json::array{"sw", "pu", "di", "rgb", "wh", "rako", "other"}}}},
@@ -71,12 +73,43 @@ json::object document() {
         {"wh", widget("WhiteLightWidget", "C-wh", "Desk")},
         {"rako", widget("RakoRoomWidget", "C-rako", "Lounge")},
         {"other", widget("ScenarioWidget", "C-other", "Evening")},
+        // The function list linking to the room's lamp.
+        {"F", {{"config", {{"label", "Lighting"}}}, {"children", json::array{"v-sw"}}}},
+        {"v-sw", {{"type", "Virtual"}, {"linkedNodeId", "sw"}, {"virtualizeBehavior", false}}},
+        // A page of links, a placeholder, classic and minimal cells and a type never drawn.
+        {"H",
+         {{"config", {{"label", "Home"}}},
+          {"gridConfig", {{"columns", 2}}},
+          {"children", json::array{"link", "ph", "cl", "mi", "lb", "nothing"}}}},
+        {"link",
+         {{"widgetConfig", {{"renderId", "LinkedGridWidget"}}},
+          {"config",
+           {{"label", "Garden"},
+            {"icons", {{"DEFAULT", {{"id", "garden"}, {"color", {{"R", 20}, {"G", 160}, {"B", 60}, {"A", 1}, {"enabled", true}}}}}}}}},
+          {"children", json::array{"gsw"}}}},
+        {"gsw", widget("SwitchWidget", "C-gsw", "Pump")},
+        {"ph",
+         {{"type", "Virtual"},
+          {"linkedNodeId", "gone"},
+          {"virtualizeBehavior", false},
+          {"behavior", {{"component", {{"componentId", "C-gone"}}}}}}},
+        {"cl", {{"widgetConfig", {{"renderId", "DimmerWidget"}, {"mode", "classic"}}},
+                {"config", {{"label", "Porch"}, {"icon", "bulb"}}},
+                {"status", {{"componentId", "C-cl"}}},
+                {"size", {{"fullWidth", true}}}}},
+        {"mi", {{"widgetConfig", {{"renderId", "PulseWidget"}, {"mode", "minimal"}}},
+                {"config", {{"label", "Bell"}, {"icon", "bell"}}},
+                {"status", {{"componentId", "C-mi"}}}}},
+        {"lb", {{"widgetConfig", {{"renderId", "SwitchWidget"}, {"mode", "label"}}},
+                {"config", {{"label", "Fan"}, {"icon", "fan"}}},
+                {"status", {{"componentId", "C-lb"}}}}},
+        {"nothing", {{"widgetConfig", {{"renderId", "DefaultWidget"}}}, {"config", {{"label", "Nothing"}}}}},
     };
     return {{"config", {{"version", "4.13.1"}}}, {"widgetNodes", std::move(nodes)}, {"assets", json::object()}};
 }
 
 struct Rig {
-    Rig() {
+    explicit Rig(const QString& gridId = QStringLiteral("G")) {
         lighting::registerLightingWidgets(registry);
         ui.setServices(&services);
         ui.setBehaviourFactory(registry.behaviourFactory());
@@ -88,7 +121,7 @@ struct Rig {
             state.timestamp = veltra::clock().nowMs();
             node->behavior()->writeData(state, false, true);
         }
-        grid.setGrid(QStringLiteral("G"));
+        grid.setGrid(gridId);
     }
 
     FakeComponentServices services;
@@ -102,7 +135,7 @@ struct Rig {
 
 // The grid page in a window, the views from the application's QML module.
 struct PageWindow {
-    explicit PageWindow(GridModel* grid) {
+    explicit PageWindow(GridModel* grid, bool showTimestamps = false) {
         engine.addImportPath(QStringLiteral("qrc:/"));
         engine.addImageProvider(QStringLiteral("assets"), new BlankIcons);
         engine.rootContext()->setContextProperty(QStringLiteral("testGrid"), grid);
@@ -110,7 +143,8 @@ struct PageWindow {
         component->setData("import QtQuick\nimport Veltra\n"
                            "Window { width: 900; height: 700; visible: true\n"
                            "  property alias page: page\n"
-                           "  GridPage { id: page; anchors.fill: parent; grid: testGrid }\n"
+                           "  GridPage { id: page; anchors.fill: parent; grid: testGrid; showTimestamps: "
+                           + QByteArray(showTimestamps ? "true" : "false") + " }\n"
                            "}\n",
                            QUrl(QStringLiteral("qrc:/Veltra/test/Wrapper.qml")));
         root.reset(component->create());
@@ -167,7 +201,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("detailView");
         QTest::newRow("switch") << "sw" << "cells/SwitchCell.qml" << "veltra::lighting::SwitchViewModel"
                                 << "details/SwitchDetail.qml";
-        QTest::newRow("pulse") << "pu" << "cells/PulseCell.qml" << "veltra::lighting::PulseViewModel" << "";
+        QTest::newRow("pulse") << "pu" << "cells/PulseCell.qml" << "veltra::lighting::PulseViewModel"
+                               << "details/PulseDetail.qml";
         QTest::newRow("dimmer") << "di" << "cells/DimmerCell.qml" << "veltra::lighting::DimmerViewModel"
                                 << "details/DimmerDetail.qml";
         QTest::newRow("colour light") << "rgb" << "cells/LightCell.qml" << "veltra::lighting::LightViewModel"
@@ -175,7 +210,7 @@ private Q_SLOTS:
         QTest::newRow("white light") << "wh" << "cells/LightCell.qml" << "veltra::lighting::LightViewModel"
                                      << "details/LightDetail.qml";
         QTest::newRow("rako room") << "rako" << "cells/RakoRoomCell.qml" << "veltra::lighting::RakoRoomViewModel"
-                                   << "";
+                                   << "details/RakoRoomDetail.qml";
         QTest::newRow("family not built") << "other" << "cells/GenericCell.qml" << "" << "";
     }
     void gridModelDescribesCells() {
@@ -238,6 +273,91 @@ private Q_SLOTS:
         QCOMPARE(rig.services.writes[0].fields.at("value"), json::value(true));
         QVERIFY(view.cellItem(QStringLiteral("sw"))->property("on").toBool());
         QVERIFY(!rig.detail.isOpen());
+    }
+
+    void writeThroughTheListShowsInTheRoom() {
+        Rig room;
+        GridModel list{WidgetEnvironment{&room.ui, &room.registry, &room.navigation, &room.detail, &room.passwords, {}}};
+        list.setGrid(QStringLiteral("F"));
+        PageWindow roomView(&room.grid);
+        PageWindow listView(&list);
+        QVERIFY(QTest::qWaitForWindowExposed(roomView.window));
+        QVERIFY(QTest::qWaitForWindowExposed(listView.window));
+        QTRY_VERIFY(roomView.cellItem(QStringLiteral("sw")));
+        QTRY_VERIFY(listView.cellItem(QStringLiteral("v-sw")));
+        QCOMPARE(listView.cellItem(QStringLiteral("v-sw"))->property("label").toString(), QStringLiteral("Lamp"));
+
+        QQuickItem* frame = listView.frame(QStringLiteral("v-sw"));
+        QTest::mouseClick(listView.window, Qt::LeftButton, {},
+                          frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2)).toPoint());
+        QTRY_COMPARE(room.services.writes.size(), size_t(1));
+        QCOMPARE(room.services.writes[0].id, std::string("C-sw"));
+        QVERIFY(listView.cellItem(QStringLiteral("v-sw"))->property("on").toBool());
+        QVERIFY(roomView.cellItem(QStringLiteral("sw"))->property("on").toBool());
+    }
+
+    void everyModeLoadsCleanly() {
+        Rig rig(QStringLiteral("H"));
+        g_messages.clear();
+        PageWindow view(&rig.grid, true);
+        QVERIFY2(view.window, qPrintable(view.component->errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(view.window));
+        for (const char* id : {"link", "ph", "cl", "mi", "lb"})
+            QTRY_VERIFY2(view.cellItem(QString::fromLatin1(id)), id);
+        // A type without a widget view gets no frame at all.
+        QVERIFY(!view.frame(QStringLiteral("nothing")));
+        QCOMPARE(view.cellItem(QStringLiteral("cl"))->property("mode").toString(), QStringLiteral("classic"));
+        QCOMPARE(view.cellItem(QStringLiteral("mi"))->property("mode").toString(), QStringLiteral("minimal"));
+        QCOMPARE(view.cellItem(QStringLiteral("ph"))->property("mode").toString(), QStringLiteral("label"));
+        QCOMPARE(view.cellItem(QStringLiteral("link"))->property("iconColor").toString(), QStringLiteral("#ff14a03c"));
+        // Classic rows show the time since the last change; there has been none.
+        QCOMPARE(view.cellItem(QStringLiteral("cl"))->property("timestampText").toString(),
+                 QStringLiteral("-- : -- : --"));
+        QCOMPARE(view.cellItem(QStringLiteral("mi"))->property("timestampText").toString(), QString());
+        // The full-width row spans both columns.
+        QVERIFY(view.frame(QStringLiteral("cl"))->width() > view.frame(QStringLiteral("link"))->width() * 1.5);
+        // Cells without a server value are greyed; links are not.
+        QVERIFY(view.frame(QStringLiteral("cl"))->opacity() < 0.75);
+        QCOMPARE(view.frame(QStringLiteral("link"))->opacity(), 1.0);
+        QTest::qWait(100);
+        QVERIFY(!view.window->grabWindow().isNull());
+        QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join(QLatin1Char('\n'))));
+    }
+
+    void reloadKeepsTheScrollPositionAndAnotherGridStartsAtTheTop() {
+        Rig rig;
+        PageWindow view(&rig.grid);
+        QVERIFY(QTest::qWaitForWindowExposed(view.window));
+        view.window->resize(900, 200);
+        auto* flick = view.page()->property("flickable").value<QQuickItem*>();
+        QTRY_VERIFY(flick->property("contentHeight").toDouble() > flick->height() + 50);
+        flick->setProperty("contentY", 50.0);
+        rig.grid.setGrid(QStringLiteral("G"));
+        QCOMPARE(flick->property("contentY").toDouble(), 50.0);
+        QTRY_VERIFY(view.cellItem(QStringLiteral("sw")));
+        rig.grid.setGrid(QStringLiteral("H"));
+        QCOMPARE(flick->property("contentY").toDouble(), 0.0);
+    }
+
+    void arrowKeysMoveThroughTheCells() {
+        Rig rig;
+        PageWindow view(&rig.grid);
+        QVERIFY(QTest::qWaitForWindowExposed(view.window));
+        QTRY_VERIFY(view.cellItem(QStringLiteral("sw")));
+        view.frame(QStringLiteral("sw"))->forceActiveFocus();
+        QTRY_VERIFY(view.frame(QStringLiteral("sw"))->hasActiveFocus());
+        QTest::keyClick(view.window, Qt::Key_Right);
+        QVERIFY(view.frame(QStringLiteral("pu"))->hasActiveFocus());
+        QTest::keyClick(view.window, Qt::Key_End);
+        QVERIFY(view.frame(QStringLiteral("other"))->hasActiveFocus());
+        QTest::keyClick(view.window, Qt::Key_Home);
+        QVERIFY(view.frame(QStringLiteral("sw"))->hasActiveFocus());
+        QTest::keyClick(view.window, Qt::Key_Down);
+        QVERIFY(!view.frame(QStringLiteral("sw"))->hasActiveFocus());
+        // Space acts on the focused cell like a tap.
+        QTest::keyClick(view.window, Qt::Key_Home);
+        QTest::keyClick(view.window, Qt::Key_Space);
+        QTRY_COMPARE(rig.services.writes.size(), size_t(1));
     }
 };
 

@@ -76,7 +76,8 @@ CellStatus gridCellStatus(const WidgetNode& node, const CellStatusInputs& inputs
         }
         s.opacity = 0.35;
     }
-    if (node.statusDisable()) {
+    // A link to a page is never drawn disabled.
+    if (node.statusDisable() && !node.isLinkedGridWidget()) {
         s.greyed = true;
         s.inputBlocked = true;
         s.opacity = std::min(s.opacity, 0.5);

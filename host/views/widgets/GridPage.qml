@@ -1,23 +1,82 @@
 import QtQuick
 import Veltra
 
-// One grid's cells in the grid's columns. Delegates are a frame each; the cell views load
-// asynchronously inside them, so hundreds of cells scroll without building all at once.
+// One grid's cells, packed by the GridModel (spans, full-width rows, the grid's aspect
+// ratio, responsive columns) and drawn in a Flickable. Every frame is a light item; a
+// cell's view is built only once it comes near the viewport, so a page of hundreds of
+// cells opens at once and scrolls without building everything.
 Rectangle {
     id: page
 
     // A GridModel (the grid's cells).
     property var grid: null
+    // The shell's header may show the title instead.
+    property bool showTitle: true
     property alias detailPanel: detailPanel
+    property alias flickable: flick
+
+    readonly property real gap: Theme.unit
+    readonly property int layoutColumns: page.grid ? Math.max(1, page.grid.layoutColumns) : 1
+    readonly property real unitWidth: (flick.width - page.gap) / page.layoutColumns
+    readonly property real unitHeight: {
+        if (!page.grid) return page.unitWidth
+        if (page.grid.classicRows) return Math.round(Theme.rem * 3.75)
+        return Math.max(Theme.rem * 3.5, page.unitWidth * page.grid.unitAspect)
+    }
+    readonly property var ticker: page.grid ? page.grid.ticker : null
+    // The user's "show last change time" setting.
+    property bool showTimestamps: typeof app !== "undefined" && app && app.settings
+                                           && app.settings.showWidgetTimestamp === true
 
     color: Theme.background
 
+    function updateLayout() {
+        if (!page.grid || flick.width <= 0) return
+        const classic = page.grid.classicRows
+        const tall = page.grid.unitAspect >= 0.5
+        page.grid.layoutFor(flick.width - page.gap, Theme.rem * (classic ? 18 : 8),
+                            Theme.rem * (classic ? 40 : tall ? 14 : 24))
+    }
+
+    // Gives keyboard focus to the cell in `row`, scrolling it into view first.
+    function focusCell(row) {
+        const frame = cells.itemAt(row)
+        if (!frame || !frame.visible) return
+        if (frame.y < flick.contentY)
+            flick.contentY = frame.y - page.gap
+        else if (frame.y + frame.height > flick.contentY + flick.height)
+            flick.contentY = Math.min(frame.y + frame.height + page.gap - flick.height,
+                                      Math.max(0, flick.contentHeight - flick.height))
+        frame.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    onGridChanged: {
+        flick.contentY = 0
+        page.updateLayout()
+    }
+    onShowTimestampsChanged: if (page.grid) page.grid.showTimestamps = page.showTimestamps
+    Component.onCompleted: if (page.grid) page.grid.showTimestamps = page.showTimestamps
+
+    Connections {
+        target: page.grid
+        // A reloaded tree keeps the place; another grid starts at the top.
+        property string shownId: page.grid ? page.grid.gridId : ""
+        function onGridChanged() {
+            if (page.grid.gridId !== shownId) flick.contentY = 0
+            shownId = page.grid.gridId
+            page.grid.showTimestamps = page.showTimestamps
+            page.updateLayout()
+        }
+    }
+
     Text {
         id: title
+        visible: page.showTitle
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.margins: Theme.unit * 2
+        height: visible ? implicitHeight : 0
         text: page.grid ? page.grid.label : ""
         color: Theme.text
         font.family: Theme.fontFamily
@@ -25,32 +84,54 @@ Rectangle {
         elide: Text.ElideRight
     }
 
-    GridView {
-        id: cells
-        anchors.top: title.bottom
+    Flickable {
+        id: flick
+        anchors.top: page.showTitle ? title.bottom : parent.top
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: Theme.unit
         clip: true
-        model: page.grid
-        readonly property int columns: page.grid ? Math.max(1, page.grid.columns) : 1
-        cellWidth: Math.floor(width / columns)
-        // Square cells.
-        cellHeight: cellWidth
-        cacheBuffer: cellHeight * 2
-        keyNavigationEnabled: true
+        contentWidth: width
+        contentHeight: (page.grid ? page.grid.layoutRows : 0) * page.unitHeight + page.gap
+        boundsBehavior: Flickable.StopAtBounds
+        onWidthChanged: page.updateLayout()
 
-        delegate: WidgetFrame {
-            required property var model
-            objectName: "cell:" + model.nodeId
-            width: cells.cellWidth - Theme.unit
-            height: cells.cellHeight - Theme.unit
-            container: model.container
-            viewModel: model.viewModel
-            label: model.label
-            icon: model.icon
-            cellView: model.cellView
+        // A cell is near the viewport within half a screen above or below.
+        readonly property real nearTop: contentY - height / 2
+        readonly property real nearBottom: contentY + height * 1.5
+
+        Repeater {
+            id: cells
+            model: page.grid
+
+            delegate: WidgetFrame {
+                required property var model
+                required property int index
+                objectName: "cell:" + model.nodeId
+                visible: model.drawn
+                x: page.gap + model.column * page.unitWidth
+                y: page.gap + model.row * page.unitHeight
+                width: Math.max(0, model.columnSpan * page.unitWidth - page.gap)
+                height: Math.max(0, model.rowSpan * page.unitHeight - page.gap)
+                nearViewport: visible && y + height >= flick.nearTop && y <= flick.nearBottom
+                container: model.container
+                viewModel: model.viewModel
+                label: model.label
+                icon: model.icon
+                iconColor: model.iconColor
+                cellView: model.cellView
+                mode: model.mode
+                linkedGrid: model.linkedGrid
+                greyed: model.greyed
+                cellOpacity: model.cellOpacity
+                blink: model.blink
+                blinkPhase: page.ticker ? page.ticker.phase : false
+                syncing: model.syncing
+                timestampText: page.showTimestamps && model.mode === "classic" && !model.linkedGrid && page.ticker
+                               ? (page.ticker.nowMs, page.grid.sinceText(model.changedAt)) : ""
+                onMoveRequested: move => page.focusCell(page.grid.neighbour(index, move))
+            }
         }
     }
 

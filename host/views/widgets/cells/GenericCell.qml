@@ -1,45 +1,92 @@
 import QtQuick
 import Veltra
 
-// The cell of every type without its own view: icon and label, no controls.
+// The layout every cell shares, by render mode: "classic", "accordion" and "label" draw a
+// row (icon and label on the left, the state on the right); "minimal" only the icon and
+// state; "cell" and the generic layout a tile (icon above, label below). Types without a
+// view of their own draw just this.
 Item {
     id: cell
 
     property string label: ""
     property string icon: ""
     property color iconTint: Theme.text
-    // What the cell shows under its label ("On", "45 %").
+    // What the cell shows beside or under its label ("On", "45 %").
     property string stateText: ""
+    property string mode: "cell"
+    // The time since the component's last change (classic rows with the user's setting).
+    property string timestampText: ""
+    property bool timestampPulsing: false
+
+    readonly property bool rowLayout: cell.mode === "classic" || cell.mode === "accordion" || cell.mode === "label"
+    readonly property bool minimalLayout: cell.mode === "minimal"
+    readonly property real gap: Theme.unit
 
     WidgetIcon {
         id: glyph
-        anchors.top: parent.top
-        anchors.left: parent.left
-        width: Math.min(cell.width, cell.height) * 0.4
+        width: cell.rowLayout ? Math.min(cell.height * 0.7, Theme.rem * 2.25)
+                              : Math.min(cell.width, cell.height) * (cell.minimalLayout ? 0.5 : 0.4)
         height: width
+        x: cell.minimalLayout ? (cell.width - width) / 2 : 0
+        y: cell.rowLayout ? (cell.height - height) / 2
+                          : cell.minimalLayout ? Math.max(0, (cell.height - height - stateLine.height) / 2) : 0
         key: cell.icon
         tint: cell.iconTint
     }
 
-    Text {
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: stateLine.visible ? stateLine.top : parent.bottom
-        text: cell.label
-        color: Theme.text
-        font.family: Theme.fontFamily
-        font.pixelSize: Theme.fontBody
-        elide: Text.ElideRight
-        maximumLineCount: 2
-        wrapMode: Text.Wrap
+    Column {
+        id: titleColumn
+        visible: !cell.minimalLayout
+        x: cell.rowLayout ? glyph.width + cell.gap : 0
+        width: cell.rowLayout ? Math.max(0, cell.width - x - (stateLine.visible ? stateLine.width + cell.gap : 0))
+                              : cell.width
+        y: cell.rowLayout ? (cell.height - height) / 2
+                          : cell.height - height - (stateLine.visible ? stateLine.height : 0)
+
+        Text {
+            width: parent.width
+            text: cell.label
+            color: Theme.text
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontBody
+            elide: Text.ElideRight
+            maximumLineCount: cell.rowLayout ? 1 : 2
+            wrapMode: Text.Wrap
+        }
+
+        Text {
+            id: timestamp
+            visible: cell.rowLayout && cell.timestampText.length > 0
+            width: parent.width
+            text: cell.timestampText
+            color: Theme.textMuted
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontSmall
+
+            SequentialAnimation on opacity {
+                running: cell.timestampPulsing && timestamp.visible
+                loops: Animation.Infinite
+                alwaysRunToEnd: true
+                NumberAnimation { to: 0.3; duration: 600; easing.type: Easing.InOutSine }
+                NumberAnimation { to: 1.0; duration: 600; easing.type: Easing.InOutSine }
+            }
+        }
+    }
+
+    TextMetrics {
+        id: stateMetrics
+        font: stateLine.font
+        text: cell.stateText
     }
 
     Text {
         id: stateLine
         visible: cell.stateText.length > 0
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
+        width: cell.rowLayout ? Math.min(Math.ceil(stateMetrics.advanceWidth) + 1, cell.width * 0.4) : cell.width
+        x: cell.rowLayout ? cell.width - width : 0
+        y: cell.rowLayout ? (cell.height - height) / 2
+                          : cell.minimalLayout ? glyph.y + glyph.height : cell.height - height
+        horizontalAlignment: cell.rowLayout ? Text.AlignRight : cell.minimalLayout ? Text.AlignHCenter : Text.AlignLeft
         text: cell.stateText
         color: Theme.textMuted
         font.family: Theme.fontFamily
