@@ -170,10 +170,6 @@ private Q_SLOTS:
         QQuickItem* frame = m_program->cellFrame(m_ids.lampNode);
         const QPoint centre = frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2)).toPoint();
         QTest::mouseClick(m_program->window, Qt::LeftButton, {}, centre);
-        // Known fault: inside the page shell a mouse click on a classic-mode row reaches the
-        // frame but leaves the switch unchanged (its container and cell, driven directly,
-        // write as they should). Remove this line with the fix.
-        QEXPECT_FAIL("", "a mouse click on a classic row inside the shell does not toggle the switch yet", Abort);
         QTRY_VERIFY2_WITH_TIMEOUT(serverValue() == json::value(true), qPrintable(tapState(cell)), kViewWait);
         QTRY_VERIFY_WITH_TIMEOUT(shows(cell, true), kViewWait);
 
@@ -190,7 +186,6 @@ private Q_SLOTS:
     // The lighting list's entry for the lamp is bound to the same component: it shows the
     // state the tap left and follows the device's side.
     void lightingListShowsTheSameLamp() {
-        QEXPECT_FAIL("", "depends on the room's click above", Abort);
         QCOMPARE(serverValue(), json::value(true));
         QObject* cell = routeToCell(QStringLiteral("lighting"), m_ids.lampEntry);
         QVERIFY2(cell, "the lamp's entry was not drawn in the lighting list");

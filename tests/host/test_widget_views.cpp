@@ -19,6 +19,7 @@
 #include <QQuickImageProvider>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStyleHints>
 #include <QtTest>
 
 #include <memory>
@@ -273,6 +274,16 @@ private Q_SLOTS:
         QCOMPARE(rig.services.writes[0].fields.at("value"), json::value(true));
         QVERIFY(view.cellItem(QStringLiteral("sw"))->property("on").toBool());
         QVERIFY(!rig.detail.isOpen());
+
+        // The write refreshed the cell (the model hands its container again): the next tap
+        // still runs the cell's action once, not once per refresh.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        QTest::mouseClick(view.window, Qt::LeftButton, {}, centre);
+        QTRY_COMPARE(rig.services.writes.size(), size_t(2));
+        QCOMPARE(rig.services.writes[1].fields.at("value"), json::value(false));
+        QTest::qWait(50);
+        QCOMPARE(rig.services.writes.size(), size_t(2));
+        QVERIFY(!view.cellItem(QStringLiteral("sw"))->property("on").toBool());
     }
 
     void writeThroughTheListShowsInTheRoom() {

@@ -48,7 +48,12 @@ FocusScope {
     function runCellAction() {
         if (cellLoader.item && cellLoader.item.activate) cellLoader.item.activate()
     }
-    onContainerChanged: if (frame.container) frame.container.clicked.connect(frame.runCellAction)
+    // A Connections follows the container without piling up connections: the model hands
+    // the same container again on every refresh of the cell.
+    Connections {
+        target: frame.container
+        function onClicked() { frame.runCellAction() }
+    }
 
     // The tile and its pointer input exist only once the cell comes near the viewport.
     Loader {
