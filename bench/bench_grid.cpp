@@ -32,6 +32,7 @@
 #include "model/tree/UserInterface.h"
 #include "model/tree/WidgetNode.h"
 #include "tests/host/support/ProgramRig.h"
+#include "tests/host/support/ViewFixtures.h"
 #include "tests/widgets/support/FakeComponentServices.h"
 #include "widgets/framework/DetailController.h"
 #include "widgets/framework/PageNavigation.h"
@@ -60,6 +61,8 @@
 #include <vector>
 
 using namespace veltra;
+using veltra::test::BlankIcons;
+using veltra::test::NoNavigation;
 
 namespace {
 
@@ -230,13 +233,6 @@ CellCount cellCount(QQuickWindow* window) {
 int loadedVisibleCells(QQuickWindow* window) { return cellCount(window).loadedVisible; }
 
 // ------------------------------------------------------------------ GridFirstFrame
-
-class NoNavigation : public PageNavigation {
-public:
-    void openChildPage(const std::string&, bool) override {}
-    void setDetailParameters(const std::string&, const std::string&) override {}
-    void clearDetailParameters() override {}
-};
 
 // The grid page alone, over an interface whose components have their server values.
 struct GridScene {

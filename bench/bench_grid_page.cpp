@@ -7,6 +7,7 @@
 #include "host/viewmodels/GridModel.h"
 #include "host/viewmodels/RegisterViewModels.h"
 #include "model/tree/UserInterface.h"
+#include "tests/host/support/ViewFixtures.h"
 #include "tests/widgets/support/FakeComponentServices.h"
 #include "widgets/framework/WidgetTypeRegistry.h"
 #include "widgets/lighting/LightingTypes.h"
@@ -26,6 +27,7 @@
 #include <memory>
 
 using namespace veltra;
+using veltra::test::BlankIcons;
 
 namespace {
 
@@ -82,18 +84,6 @@ void BuildGridCells(benchmark::State& state) {
         benchmark::DoNotOptimize(grid.rowCount());
     }
 }
-
-// Icons stand in as plain pictures.
-class BlankIcons : public QQuickImageProvider {
-public:
-    BlankIcons() : QQuickImageProvider(QQuickImageProvider::Image) {}
-    QImage requestImage(const QString&, QSize* size, const QSize& requested) override {
-        QImage image(requested.isValid() ? requested : QSize(24, 24), QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        if (size) *size = image.size();
-        return image;
-    }
-};
 
 struct PageWindow {
     explicit PageWindow(GridModel* grid) {

@@ -12,6 +12,7 @@
 #include "widgets/framework/WidgetTypeRegistry.h"
 #include "widgets/lighting/LightingTypes.h"
 #include "widgets/support/FakeComponentServices.h"
+#include "tests/host/support/ViewFixtures.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -25,6 +26,8 @@
 #include <memory>
 
 using namespace veltra;
+using veltra::test::BlankIcons;
+using veltra::test::NoNavigation;
 using veltra::test::FakeComponentServices;
 
 namespace {
@@ -34,25 +37,6 @@ QStringList g_messages;
 void captureMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type != QtDebugMsg && type != QtInfoMsg) g_messages << message;
 }
-
-// The application's icon provider stands in as plain pictures.
-class BlankIcons : public QQuickImageProvider {
-public:
-    BlankIcons() : QQuickImageProvider(QQuickImageProvider::Image) {}
-    QImage requestImage(const QString&, QSize* size, const QSize& requested) override {
-        QImage image(requested.isValid() ? requested : QSize(24, 24), QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        if (size) *size = image.size();
-        return image;
-    }
-};
-
-class NoNavigation : public PageNavigation {
-public:
-    void openChildPage(const std::string&, bool) override {}
-    void setDetailParameters(const std::string&, const std::string&) override {}
-    void clearDetailParameters() override {}
-};
 
 json::object widget(std::string_view renderId, std::string_view componentId, std::string_view label) {
     return {{"widgetConfig", {{"renderId", renderId}, {"mode", "cell"}}},
