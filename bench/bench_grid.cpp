@@ -284,6 +284,8 @@ struct GridScene {
             std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
             return false;
         }
+        // As the program's QQuickView does: asynchronous views are built between frames.
+        engine->setIncubationController(window->incubationController());
         frames = std::make_unique<FrameTimes>(window.get());
         return spinUntil([this] { return frames->frames > 0; }, 5000);
     }

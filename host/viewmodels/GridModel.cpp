@@ -126,6 +126,7 @@ struct GridModel::Cell {
     GridSpan span;
     CellStatus status;
     bool syncing = false;
+    bool dirty = false;
     std::int64_t changedAt = 0;
     std::unique_ptr<QObject> viewModel;
     std::unique_ptr<WidgetContainer> container;
@@ -133,6 +134,9 @@ struct GridModel::Cell {
 
 GridModel::GridModel(WidgetEnvironment environment, QObject* parent)
     : QAbstractListModel(parent), m_env(std::move(environment)), m_ticker(std::make_unique<GridTicker>()) {
+    m_flush.setSingleShot(true);
+    m_flush.setInterval(0);
+    connect(&m_flush, &QTimer::timeout, this, &GridModel::flushDirty);
     // The frames see this page's connection state together with the shell's.
     auto outer = m_env.connected;
     m_env.connected = [this, outer] { return m_connected && (!outer || outer()); };
@@ -234,7 +238,7 @@ void GridModel::readStatus(Cell& cell) const {
 void GridModel::watch(Cell& cell) {
     Cell* c = &cell;
     QObject* context = cell.container.get();
-    auto refresh = [this, c] { refreshCell(c); };
+    auto refresh = [this, c] { markDirty(c); };
     connect(cell.item.data(), &TreeItem::changed, context, refresh);
     if (cell.isVirtual && cell.node) connect(cell.node.data(), &TreeItem::changed, context, refresh);
     if (cell.behavior) {
@@ -253,33 +257,65 @@ void GridModel::watch(Cell& cell) {
     }
 }
 
-int GridModel::rowOf(const Cell* cell) const {
-    for (size_t row = 0; row < m_cells.size(); ++row)
-        if (m_cells[row].get() == cell) return int(row);
-    return -1;
+void GridModel::markDirty(Cell* cell) {
+    cell->dirty = true;
+    if (!m_flush.isActive()) m_flush.start();
 }
 
-void GridModel::refreshCell(Cell* cell) {
-    const int row = rowOf(cell);
-    if (row < 0) return;
-    // The entry now links elsewhere or the node changed type: its views change.
-    WidgetNode* shown = cell->node;
-    if (auto* entry = qobject_cast<VirtualWidgetNode*>(cell->item.data())) shown = entry->linkedNode();
-    if (!shown || shown != cell->node || QString::fromStdString(shown->renderId()) != cell->renderId) {
+void GridModel::flushDirty() {
+    bool relayoutNeeded = false;
+    bool rebuild = false;
+    std::vector<std::pair<int, QList<int>>> changed;
+    for (size_t row = 0; row < m_cells.size(); ++row) {
+        Cell& cell = *m_cells[row];
+        if (!cell.dirty) continue;
+        cell.dirty = false;
+        QList<int> roles;
+        if (!refreshCell(cell, roles, relayoutNeeded)) {
+            rebuild = true;
+            break;
+        }
+        if (!roles.isEmpty()) changed.emplace_back(int(row), std::move(roles));
+    }
+    if (rebuild) {
         scheduleRebuild();
         return;
     }
-    const bool wasDrawn = cell->status.drawn;
-    const GridSpan span = cell->span;
-    json::object size = cell->node->size();
-    if (auto* entry = qobject_cast<VirtualWidgetNode*>(cell->item.data()); entry && entry->size()) size = *entry->size();
-    cell->span = gridSpanFromSize(size);
-    readStatus(*cell);
-    const bool spanChanged = span.width != cell->span.width || span.height != cell->span.height ||
-                             span.fullWidth != cell->span.fullWidth;
-    if (wasDrawn != cell->status.drawn || spanChanged) relayout();
-    Q_EMIT dataChanged(index(row), index(row));
-    updateTicker();
+    if (relayoutNeeded) relayout();
+    for (const auto& [row, roles] : changed) Q_EMIT dataChanged(index(row), index(row), roles);
+    if (!changed.empty()) updateTicker();
+}
+
+bool GridModel::refreshCell(Cell& cell, QList<int>& roles, bool& relayoutNeeded) {
+    // The entry now links elsewhere or the node changed type: its views change.
+    WidgetNode* shown = cell.node;
+    if (auto* entry = qobject_cast<VirtualWidgetNode*>(cell.item.data())) shown = entry->linkedNode();
+    if (!shown || shown != cell.node || QString::fromStdString(shown->renderId()) != cell.renderId) return false;
+    const Cell before{.label = cell.label,
+                      .icon = cell.icon,
+                      .iconColor = cell.iconColor,
+                      .span = cell.span,
+                      .status = cell.status,
+                      .syncing = cell.syncing,
+                      .changedAt = cell.changedAt};
+    json::object size = cell.node->size();
+    if (auto* entry = qobject_cast<VirtualWidgetNode*>(cell.item.data()); entry && entry->size()) size = *entry->size();
+    cell.span = gridSpanFromSize(size);
+    readStatus(cell);
+    const bool spanChanged = before.span.width != cell.span.width || before.span.height != cell.span.height ||
+                             before.span.fullWidth != cell.span.fullWidth;
+    if (before.status.drawn != cell.status.drawn || spanChanged) relayoutNeeded = true;
+    // Only the roles whose value changed: a cell's view re-reads nothing else.
+    if (before.label != cell.label) roles << LabelRole << Qt::DisplayRole;
+    if (before.icon != cell.icon) roles << IconRole;
+    if (before.iconColor != cell.iconColor) roles << IconColorRole;
+    if (before.status.drawn != cell.status.drawn) roles << DrawnRole;
+    if (before.status.opacity != cell.status.opacity) roles << OpacityRole;
+    if (before.status.greyed != cell.status.greyed) roles << GreyedRole;
+    if (before.status.blink != cell.status.blink) roles << BlinkRole;
+    if (before.syncing != cell.syncing) roles << SyncingRole;
+    if (before.changedAt != cell.changedAt) roles << ChangedAtRole;
+    return true;
 }
 
 void GridModel::refreshAll() {
@@ -291,6 +327,7 @@ void GridModel::refreshAll() {
 
 void GridModel::setGrid(const QString& gridId) {
     m_rebuild.stop();
+    m_flush.stop();
     beginResetModel();
     disconnect(m_gridConnection);
     m_cells.clear();

@@ -13,6 +13,7 @@
 
 #include <QAbstractListModel>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -127,14 +128,18 @@ private:
 
     std::unique_ptr<Cell> makeCell(TreeItem* item, WidgetNode* grid);
     void watch(Cell& cell);
-    void refreshCell(Cell* cell);
+    // A change of a cell's node or behaviour marks the cell; the marked cells are read
+    // again once per pass of the event loop, so a burst of events costs one update each.
+    void markDirty(Cell* cell);
+    void flushDirty();
+    // Reads the cell again; false when its views change (the page is rebuilt instead).
+    bool refreshCell(Cell& cell, QList<int>& roles, bool& relayoutNeeded);
     void refreshAll();
     void readStatus(Cell& cell) const;
     // notify: false while the model is being reset.
     void relayout(bool notify = true);
     void updateTicker();
     void scheduleRebuild();
-    int rowOf(const Cell* cell) const;
 
     WidgetEnvironment m_env;
     QString m_gridId;
@@ -152,6 +157,7 @@ private:
     bool m_showTimestamps = false;
     std::unique_ptr<GridTicker> m_ticker;
     Timer m_rebuild;
+    QTimer m_flush;
     QPointer<WidgetNode> m_grid;
     QMetaObject::Connection m_gridConnection;
     std::vector<std::unique_ptr<Cell>> m_cells;

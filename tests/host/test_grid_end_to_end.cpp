@@ -106,7 +106,13 @@ private:
     QObject* routeToCell(const QString& gridId, const QString& nodeId) {
         m_program->router().navigate(QStringLiteral("/route/") + gridId);
         if (!QTest::qWaitFor([&] { return showsGrid(gridId); }, kViewWait)) return nullptr;
-        const bool drawn = QTest::qWaitFor([&] { return m_program->cellView(nodeId) != nullptr; }, kViewWait);
+        // Drawn, and taking input: the cell is greyed until its component has a value.
+        const bool drawn = QTest::qWaitFor(
+            [&] {
+                QQuickItem* frame = m_program->cellFrame(nodeId);
+                return m_program->cellView(nodeId) && frame && frame->property("enabledForInput").toBool();
+            },
+            kViewWait);
         return drawn ? m_program->cellView(nodeId) : nullptr;
     }
     // Cell is on, and the record is settled (not waiting for the server).
@@ -121,12 +127,14 @@ private:
         QObject* grid = m_program->grid();
         QObject* detail = grid ? qvariant_cast<QObject*>(grid->property("detail")) : nullptr;
         QObject* viewModel = cell ? qvariant_cast<QObject*>(cell->property("viewModel")) : nullptr;
-        return QStringLiteral("server value %1; cell on %2, syncing %3; detail open %4 (%5); path %6")
+        QQuickItem* frame = m_program->cellFrame(m_ids.lampNode);
+        return QStringLiteral("server value %1; frame takes input %7; cell on %2, syncing %3; detail open %4 (%5); path %6")
             .arg(QString::fromStdString(json::serialize(serverValue())))
             .arg(cell && cell->property("on").toBool())
             .arg(viewModel && viewModel->property("syncing").toBool())
             .arg(detail && detail->property("open").toBool())
-            .arg(detail ? detail->property("nodeId").toString() : QString(), m_program->router().path());
+            .arg(detail ? detail->property("nodeId").toString() : QString(), m_program->router().path())
+            .arg(frame && frame->property("enabledForInput").toBool());
     }
 
 private Q_SLOTS:
@@ -167,9 +175,12 @@ private Q_SLOTS:
         QVERIFY2(cell, "the floor lamp's cell was not drawn in the living room");
         QTRY_VERIFY_WITH_TIMEOUT(shows(cell, false), kViewWait);
 
-        QQuickItem* frame = m_program->cellFrame(m_ids.lampNode);
-        const QPoint centre = frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2)).toPoint();
-        QTest::mouseClick(m_program->window, Qt::LeftButton, {}, centre);
+        // Where the lamp's frame is when it is clicked.
+        const auto centre = [this] {
+            QQuickItem* frame = m_program->cellFrame(m_ids.lampNode);
+            return frame ? frame->mapToScene(QPointF(frame->width() / 2, frame->height() / 2)).toPoint() : QPoint();
+        };
+        QTest::mouseClick(m_program->window, Qt::LeftButton, {}, centre());
         QTRY_VERIFY2_WITH_TIMEOUT(serverValue() == json::value(true), qPrintable(tapState(cell)), kViewWait);
         QTRY_VERIFY_WITH_TIMEOUT(shows(cell, true), kViewWait);
 
@@ -178,7 +189,7 @@ private Q_SLOTS:
 
         // Left on for the lighting list. A second click this soon would be a double click.
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
-        QTest::mouseClick(m_program->window, Qt::LeftButton, {}, centre);
+        QTest::mouseClick(m_program->window, Qt::LeftButton, {}, centre());
         QTRY_VERIFY2_WITH_TIMEOUT(serverValue() == json::value(true), qPrintable(tapState(cell)), kViewWait);
         QTRY_VERIFY_WITH_TIMEOUT(shows(cell, true), kViewWait);
     }

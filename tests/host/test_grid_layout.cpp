@@ -354,19 +354,19 @@ private Q_SLOTS:
 
         // The porch light switching on makes the fan blink, and the shared tick runs for it.
         rig.serverValue("C-porch", true);
-        QVERIFY(rig.role(cond, GridModel::BlinkRole).toBool());
+        QTRY_VERIFY(rig.role(cond, GridModel::BlinkRole).toBool());
         QVERIFY(static_cast<GridTicker*>(rig.grid.ticker())->isRunning());
 
         // The lamp switching on hides the fan: the layout closes the gap.
         QSignalSpy layout(&rig.grid, &GridModel::layoutChanged);
         rig.serverValue("C-sw", true);
-        QVERIFY(!rig.role(cond, GridModel::DrawnRole).toBool());
+        QTRY_VERIFY(!rig.role(cond, GridModel::DrawnRole).toBool());
         QCOMPARE(layout.count(), 1);
         QCOMPARE(rig.role(QStringLiteral("other"), GridModel::ColumnRole).toInt(), 1);
         QVERIFY(!static_cast<GridTicker*>(rig.grid.ticker())->isRunning());
 
         rig.serverValue("C-sw", false);
-        QVERIFY(rig.role(cond, GridModel::DrawnRole).toBool());
+        QTRY_VERIFY(rig.role(cond, GridModel::DrawnRole).toBool());
     }
 
     void disconnectionGreysCellsButNotPages() {
@@ -421,8 +421,10 @@ private Q_SLOTS:
         QSignalSpy changed(&rig.grid, &QAbstractItemModel::dataChanged);
         rig.ui.getWidget("dim")->setConfig({{"label", "Spotlights"}});
         QCOMPARE(reset.count(), 0);
-        QVERIFY(changed.count() >= 1);
+        // Changes are gathered and published once the event loop turns.
+        QTRY_VERIFY(changed.count() >= 1);
         QCOMPARE(rig.role(QStringLiteral("dim"), GridModel::LabelRole).toString(), QStringLiteral("Spotlights"));
+        QVERIFY(changed.last().at(2).value<QList<int>>().contains(GridModel::LabelRole));
 
         rig.ui.getWidget("room")->appendChildRecord(widget("SwitchWidget", "C-new", "New lamp"));
         QTRY_COMPARE(reset.count(), 1);

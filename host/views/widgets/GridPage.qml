@@ -24,11 +24,36 @@ Rectangle {
         return Math.max(Theme.rem * 3.5, page.unitWidth * page.grid.unitAspect)
     }
     readonly property var ticker: page.grid ? page.grid.ticker : null
+    // Every blinking cell fades with this one level, in step.
+    property real blinkLevel: page.ticker && page.ticker.phase ? 0.3 : 1
+    Behavior on blinkLevel { NumberAnimation { duration: 450; easing.type: Easing.InOutSine } }
     // The user's "show last change time" setting.
     property bool showTimestamps: typeof app !== "undefined" && app && app.settings
                                            && app.settings.showWidgetTimestamp === true
 
     color: Theme.background
+
+    // The cell views, compiled with the page: a frame instantiates one without looking
+    // it up by name.
+    function cellComponent(view) {
+        switch (view) {
+        case "cells/SwitchCell.qml": return switchCell
+        case "cells/DimmerCell.qml": return dimmerCell
+        case "cells/LightCell.qml": return lightCell
+        case "cells/PulseCell.qml": return pulseCell
+        case "cells/RakoRoomCell.qml": return rakoRoomCell
+        case "cells/LinkedGridCell.qml": return linkedGridCell
+        case "cells/GenericCell.qml": return genericCell
+        default: return null
+        }
+    }
+    Component { id: switchCell; SwitchCell {} }
+    Component { id: dimmerCell; DimmerCell {} }
+    Component { id: lightCell; LightCell {} }
+    Component { id: pulseCell; PulseCell {} }
+    Component { id: rakoRoomCell; RakoRoomCell {} }
+    Component { id: linkedGridCell; LinkedGridCell {} }
+    Component { id: genericCell; GenericCell {} }
 
     function updateLayout() {
         if (!page.grid || flick.width <= 0) return
@@ -105,31 +130,42 @@ Rectangle {
             id: cells
             model: page.grid
 
+            // The roles arrive as required properties: the model sets them directly and
+            // a changed role updates only its own property.
             delegate: WidgetFrame {
-                required property var model
+                id: cellFrame
                 required property int index
-                objectName: "cell:" + model.nodeId
-                visible: model.drawn
-                x: page.gap + model.column * page.unitWidth
-                y: page.gap + model.row * page.unitHeight
-                width: Math.max(0, model.columnSpan * page.unitWidth - page.gap)
-                height: Math.max(0, model.rowSpan * page.unitHeight - page.gap)
+                required property string nodeId
+                required property int column
+                required property int row
+                required property int columnSpan
+                required property int rowSpan
+                required property bool drawn
+                required property double changedAt
+                required container
+                required viewModel
+                required label
+                required icon
+                required iconColor
+                required cellView
+                required mode
+                required linkedGrid
+                required greyed
+                required cellOpacity
+                required blink
+                required syncing
+                objectName: "cell:" + nodeId
+                visible: drawn
+                x: page.gap + column * page.unitWidth
+                y: page.gap + row * page.unitHeight
+                width: Math.max(0, columnSpan * page.unitWidth - page.gap)
+                height: Math.max(0, rowSpan * page.unitHeight - page.gap)
                 nearViewport: visible && y + height >= flick.nearTop && y <= flick.nearBottom
-                container: model.container
-                viewModel: model.viewModel
-                label: model.label
-                icon: model.icon
-                iconColor: model.iconColor
-                cellView: model.cellView
-                mode: model.mode
-                linkedGrid: model.linkedGrid
-                greyed: model.greyed
-                cellOpacity: model.cellOpacity
-                blink: model.blink
-                blinkPhase: page.ticker ? page.ticker.phase : false
-                syncing: model.syncing
-                timestampText: page.showTimestamps && model.mode === "classic" && !model.linkedGrid && page.ticker
-                               ? (page.ticker.nowMs, page.grid.sinceText(model.changedAt)) : ""
+                inView: visible && y + height >= flick.contentY && y <= flick.contentY + flick.height
+                cellComponent: page.cellComponent(cellView)
+                blinkLevel: page.blinkLevel
+                timestampText: page.showTimestamps && mode === "classic" && !linkedGrid && page.ticker
+                               ? (page.ticker.nowMs, page.grid.sinceText(changedAt)) : ""
                 onMoveRequested: move => page.focusCell(page.grid.neighbour(index, move))
             }
         }

@@ -33,11 +33,15 @@ Image {
         }
     }
 
-    SequentialAnimation on opacity {
-        running: icon.loading
-        loops: Animation.Infinite
-        alwaysRunToEnd: true
-        NumberAnimation { to: 0.35; duration: 700; easing.type: Easing.InOutSine }
-        NumberAnimation { to: 1.0; duration: 700; easing.type: Easing.InOutSine }
+    // The pulse exists only while the picture downloads (most icons never do).
+    Loader {
+        active: icon.loading
+        sourceComponent: SequentialAnimation {
+            running: true
+            loops: Animation.Infinite
+            NumberAnimation { target: icon; property: "opacity"; to: 0.35; duration: 700; easing.type: Easing.InOutSine }
+            NumberAnimation { target: icon; property: "opacity"; to: 1.0; duration: 700; easing.type: Easing.InOutSine }
+        }
+        onActiveChanged: if (!active) icon.opacity = 1
     }
 }

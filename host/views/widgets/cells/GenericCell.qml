@@ -8,15 +8,17 @@ import Veltra
 Item {
     id: cell
 
-    property string label: ""
-    property string icon: ""
+    // The frame that loaded this view; a view shown on its own is given its values instead.
+    property WidgetFrame frame: null
+    property string label: cell.frame ? cell.frame.label : ""
+    property string icon: cell.frame ? cell.frame.icon : ""
     property color iconTint: Theme.text
     // What the cell shows beside or under its label ("On", "45 %").
     property string stateText: ""
-    property string mode: "cell"
+    property string mode: cell.frame ? cell.frame.mode : "cell"
     // The time since the component's last change (classic rows with the user's setting).
-    property string timestampText: ""
-    property bool timestampPulsing: false
+    property string timestampText: cell.frame ? cell.frame.timestampText : ""
+    property bool timestampPulsing: cell.frame ? cell.frame.syncing : false
 
     readonly property bool rowLayout: cell.mode === "classic" || cell.mode === "accordion" || cell.mode === "label"
     readonly property bool minimalLayout: cell.mode === "minimal"
@@ -34,37 +36,42 @@ Item {
         tint: cell.iconTint
     }
 
-    Column {
-        id: titleColumn
+    // The label, with the last change time under it in classic rows that show it.
+    Text {
+        id: title
         visible: !cell.minimalLayout
         x: cell.rowLayout ? glyph.width + cell.gap : 0
         width: cell.rowLayout ? Math.max(0, cell.width - x - (stateLine.visible ? stateLine.width + cell.gap : 0))
                               : cell.width
-        y: cell.rowLayout ? (cell.height - height) / 2
+        y: cell.rowLayout ? (cell.height - height - timestamp.height) / 2
                           : cell.height - height - (stateLine.visible ? stateLine.height : 0)
+        text: cell.label
+        color: Theme.text
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.fontBody
+        elide: Text.ElideRight
+        maximumLineCount: cell.rowLayout ? 1 : 2
+        wrapMode: Text.Wrap
+    }
 
-        Text {
-            width: parent.width
-            text: cell.label
-            color: Theme.text
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontBody
-            elide: Text.ElideRight
-            maximumLineCount: cell.rowLayout ? 1 : 2
-            wrapMode: Text.Wrap
-        }
-
-        Text {
-            id: timestamp
-            visible: cell.rowLayout && cell.timestampText.length > 0
-            width: parent.width
+    // Built only for classic rows that show the time (most cells never do).
+    Loader {
+        id: timestamp
+        active: cell.rowLayout && cell.timestampText.length > 0
+        visible: active
+        x: title.x
+        y: title.y + title.height
+        width: title.width
+        height: active && item ? item.implicitHeight : 0
+        sourceComponent: Text {
             text: cell.timestampText
             color: Theme.textMuted
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSmall
+            elide: Text.ElideRight
 
             SequentialAnimation on opacity {
-                running: cell.timestampPulsing && timestamp.visible
+                running: cell.timestampPulsing
                 loops: Animation.Infinite
                 alwaysRunToEnd: true
                 NumberAnimation { to: 0.3; duration: 600; easing.type: Easing.InOutSine }
@@ -76,7 +83,7 @@ Item {
     TextMetrics {
         id: stateMetrics
         font: stateLine.font
-        text: cell.stateText
+        text: cell.rowLayout ? cell.stateText : ""
     }
 
     Text {

@@ -6,7 +6,7 @@ import Veltra
 GenericCell {
     id: cell
 
-    property var viewModel: null
+    property var viewModel: cell.frame ? cell.frame.viewModel : null
     readonly property bool on: cell.viewModel !== null && cell.viewModel.on
     readonly property bool handlesTap: cell.viewModel !== null && !cell.viewModel.tapOpensDetail
 
@@ -28,6 +28,4 @@ GenericCell {
         color: cell.on ? cell.viewModel.color : "transparent"
         border.color: Theme.outline
     }
-
-    SyncHalo { anchors.fill: parent; active: cell.viewModel !== null && cell.viewModel.syncing }
 }

@@ -7,7 +7,7 @@ GenericCell {
     id: cell
 
     // The icon entry's colour when it has one ("" for none).
-    property string iconColor: ""
+    property string iconColor: cell.frame ? cell.frame.iconColor : ""
     readonly property bool handlesTap: false
 
     iconTint: cell.iconColor.length > 0 ? cell.iconColor : Theme.accent

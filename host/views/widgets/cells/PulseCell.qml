@@ -5,7 +5,7 @@ import Veltra
 GenericCell {
     id: cell
 
-    property var viewModel: null
+    property var viewModel: cell.frame ? cell.frame.viewModel : null
     readonly property bool lit: cell.viewModel !== null && cell.viewModel.lit
     readonly property bool handlesTap: true
 
@@ -20,6 +20,4 @@ GenericCell {
     }
 
     iconTint: cell.lit ? Theme.accent : Theme.textMuted
-
-    SyncHalo { anchors.fill: parent; active: cell.viewModel !== null && cell.viewModel.syncing }
 }

@@ -5,7 +5,7 @@ import Veltra
 GenericCell {
     id: cell
 
-    property var viewModel: null
+    property var viewModel: cell.frame ? cell.frame.viewModel : null
     readonly property bool handlesTap: false
 
     iconTint: cell.viewModel !== null && cell.viewModel.currentScene > 0 ? Theme.accent : Theme.textMuted

@@ -5,7 +5,7 @@ import Veltra
 GenericCell {
     id: cell
 
-    property var viewModel: null
+    property var viewModel: cell.frame ? cell.frame.viewModel : null
     readonly property bool on: cell.viewModel !== null && cell.viewModel.on
     readonly property bool handlesTap: true
 
@@ -15,6 +15,4 @@ GenericCell {
 
     iconTint: cell.on ? Theme.accent : Theme.textMuted
     stateText: cell.on ? I18n.tr("On") : I18n.tr("Off")
-
-    SyncHalo { anchors.fill: parent; active: cell.viewModel !== null && cell.viewModel.syncing }
 }
