@@ -5,9 +5,11 @@
 #include "host/CommandSurface.h"
 #include "host/HostBridge.h"
 #include "host/PackagedUrlInterceptor.h"
+#include "host/viewmodels/ViewFailureReporter.h"
 
 #include <QQmlEngine>
 #include <QQuickView>
+#include <QStringList>
 
 #include <cstdio>
 
@@ -28,6 +30,7 @@ HostRuntime::HostRuntime(ApplicationContext& context, QObject* parent)
     m_engine->addUrlInterceptor(m_interceptor.get());
     // The packaged modules live at the top of the resources ("qrc:/Veltra/qmldir").
     m_engine->addImportPath(QStringLiteral("qrc:/"));
+    ViewFailureReporter::watch(*m_engine);
 }
 
 HostRuntime::~HostRuntime() {
@@ -53,13 +56,29 @@ QQuickView* HostRuntime::createWindow(const WindowConfig& config) {
         if (status == QQuickView::Ready) {
             Q_EMIT entryViewLoaded(window);
         } else if (status == QQuickView::Error) {
-            // Qt has printed the QML errors; the window stays hidden.
+            // Qt has printed the QML errors.
             std::fprintf(stderr, "veltra: the entry view of window \"%s\" failed to load\n",
                          qPrintable(m_context.windowRegistry->labelOf(window)));
+            showFailurePage(*window);
         }
     });
     if (config.visible) window->show();
     return window;
+}
+
+QUrl HostRuntime::failurePageUrl() { return QUrl(QStringLiteral("qrc:/Veltra/views/FailurePage.qml")); }
+
+void HostRuntime::showFailurePage(QQuickView& window) {
+    // The failure page failing too leaves the window as it is.
+    if (window.source() == failurePageUrl()) return;
+    QStringList stack;
+    for (const QQmlError& error : window.errors()) stack << error.toString();
+    const QString errorText = window.errors().isEmpty() ? QString() : window.errors().constFirst().description();
+    window.setInitialProperties({{QStringLiteral("view"), window.source().toString()},
+                                 {QStringLiteral("errorText"), errorText},
+                                 {QStringLiteral("stack"), stack.join(QLatin1Char('\n'))}});
+    window.setSource(failurePageUrl());
+    window.show();
 }
 
 void HostRuntime::loadEntryViews() {

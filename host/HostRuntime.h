@@ -3,6 +3,7 @@
 // packaged files, the command surface, the `Host` bridge for views, and the windows
 // created from the context's window records.
 #include <QObject>
+#include <QUrl>
 
 #include <memory>
 #include <vector>
@@ -33,6 +34,10 @@ public:
     void loadEntryViews();
 
     QQuickView* mainWindow() const;
+    // The page a window shows when its entry view fails: the error, Qt's errors as the
+    // stack, and "Bug report".
+    static QUrl failurePageUrl();
+    static void showFailurePage(QQuickView& window);
     QQmlEngine& engine() const { return *m_engine; }
     CommandSurface& commands() const { return *m_commands; }
     ApplicationContext& context() const { return m_context; }

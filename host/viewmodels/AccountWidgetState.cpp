@@ -1,11 +1,13 @@
 #include "host/viewmodels/AccountWidgetState.h"
 
+#include "assets/settings/Settings.h"
 #include "model/tree/UserInterface.h"
 #include "services/accounts/User.h"
 #include "services/accounts/Users.h"
 #include "services/boot/Model.h"
 #include "services/lifecycle/UserSession.h"
 #include "services/login/AccountContent.h"
+#include "services/notifications/NotificationState.h"
 #include "widgets/framework/DetailController.h"
 
 namespace veltra {
@@ -63,13 +65,29 @@ void AccountWidgetState::followAccount() {
             }
         }
     }
-    AccountContent* content = m_user && m_model ? m_model->accountContent(m_user->id()) : nullptr;
+    AccountContent* content = m_user && m_model && m_alertsEnabled ? m_model->accountContent(m_user->id()) : nullptr;
     UserInterface* ui = content ? &content->ui() : nullptr;
-    if (ui != m_ui || (ui && !m_alerts)) {
-        Settings* settings = m_model ? &m_model->settings() : nullptr;
-        setUserInterface(ui, WidgetAlertGates{WidgetAlertGates::doNotDisturbOf(settings), {}, {}});
-    }
+    if (ui != m_ui || (ui && !m_alerts)) setUserInterface(ui, modelGates());
     Q_EMIT stateChanged();
+}
+
+void AccountWidgetState::setAlertsEnabled(bool enabled) {
+    if (enabled == m_alertsEnabled) return;
+    m_alertsEnabled = enabled;
+    Q_EMIT alertsEnabledChanged();
+    followAccount();
+}
+
+WidgetAlertGates AccountWidgetState::modelGates() const {
+    if (!m_model) return {};
+    Settings* settings = &m_model->settings();
+    QPointer<NotificationState> notifications = &m_model->notificationState();
+    return WidgetAlertGates{
+        WidgetAlertGates::doNotDisturbOf(settings),
+        [notifications] { return notifications && notifications->hasClickedNotification(); },
+        // An alert counts as activity: the screen saver gives way to it.
+        [settings] { settings->refreshInteractionTimer(false); },
+    };
 }
 
 void AccountWidgetState::setUserInterface(UserInterface* ui, WidgetAlertGates gates) {

@@ -25,6 +25,9 @@ class AccountWidgetState : public QObject {
     QML_ELEMENT
     // The application model (app.model); null shows no alert and reads connected.
     Q_PROPERTY(QObject* model READ model WRITE setModel NOTIFY modelChanged)
+    // Whether this instance raises the account's alerts (one per window does: the shell's);
+    // others read only whether the account is disconnected.
+    Q_PROPERTY(bool alertsEnabled READ alertsEnabled WRITE setAlertsEnabled NOTIFY alertsEnabledChanged)
     Q_PROPERTY(bool disconnected READ isDisconnected NOTIFY stateChanged)
     Q_PROPERTY(bool alertActive READ alertActive NOTIFY alertChanged)
     Q_PROPERTY(bool alertPopup READ alertPopup NOTIFY alertChanged)
@@ -40,6 +43,8 @@ public:
 
     QObject* model() const;
     void setModel(QObject* model);
+    bool alertsEnabled() const { return m_alertsEnabled; }
+    void setAlertsEnabled(bool enabled);
     // Without a model (tests, hosts of one tree): the alerts of this tree.
     void setUserInterface(UserInterface* ui, WidgetAlertGates gates);
 
@@ -54,12 +59,15 @@ public:
 
 Q_SIGNALS:
     void modelChanged();
+    void alertsEnabledChanged();
     void stateChanged();
     void alertChanged();
 
 private:
     const WidgetAlert* alert() const { return m_alerts && m_alerts->alert() ? &*m_alerts->alert() : nullptr; }
     void followAccount();
+    // Do-not-disturb, the opened notification and the interaction timer of the model.
+    WidgetAlertGates modelGates() const;
     void followUser();
     void onAlertChanged();
     void onDetailClosed();
@@ -70,6 +78,7 @@ private:
     std::unique_ptr<DetailController> m_alertDetail;
     std::unique_ptr<WidgetAlertCenter> m_alerts;
     std::string m_shownId;
+    bool m_alertsEnabled = true;
     QMetaObject::Connection m_treeConnection;
 };
 

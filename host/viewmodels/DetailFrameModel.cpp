@@ -35,6 +35,7 @@ DetailFrameModel::DetailFrameModel(QObject* parent) : QObject(parent) {}
 DetailFrameModel::~DetailFrameModel() {
     disconnect(m_treeConnection);
     disconnect(m_behaviorConnection);
+    disconnect(m_storageConnection);
 }
 
 QObject* DetailFrameModel::controller() const { return m_controller.data(); }
@@ -75,10 +76,11 @@ QString DetailFrameModel::label() const { return m_node ? QString::fromStdString
 QVariantList DetailFrameModel::actions() const {
     QVariantList out;
     if (!isOpen()) return out;
-    for (const DetailAction& a : m_controller->visibleActions())
+    for (const DetailAction& a : m_runner.entries())
         out.append(QVariantMap{{QStringLiteral("renderId"), QString::fromStdString(a.renderId)},
                                {QStringLiteral("key"), QString::fromStdString(a.key)},
-                               {QStringLiteral("label"), QString::fromStdString(a.label)}});
+                               {QStringLiteral("label"), QString::fromStdString(a.label)},
+                               {QStringLiteral("checked"), m_runner.isChecked(a.renderId)}});
     return out;
 }
 
@@ -126,8 +128,17 @@ void DetailFrameModel::setDetailActions(const QVariantList& actions) {
 void DetailFrameModel::triggerAction(const QString& renderId) {
     hideActions();
     Log::info("widget:detail:action", json::object{{"id", m_nodeId}, {"renderId", renderId.toStdString()}});
+    const std::string id = renderId.toStdString();
+    if (m_runner.run(id))
+        Q_EMIT changed();
+    else if (id == "WidgetLabelAction" || id == "WidgetBackgroundAction")
+        Q_EMIT editorRequested(renderId);
     Q_EMIT actionTriggered(renderId);
 }
+
+void DetailFrameModel::rename(const QString& label) { m_runner.rename(label); }
+
+void DetailFrameModel::setBackgroundColor(const QString& color) { m_runner.setBackgroundColor(color); }
 
 QVariant DetailFrameModel::nodeData(const QString& key) const {
     if (!m_node) return {};
@@ -149,7 +160,9 @@ void DetailFrameModel::follow() {
 void DetailFrameModel::bind(WidgetNode* node) {
     disconnect(m_treeConnection);
     disconnect(m_behaviorConnection);
+    disconnect(m_storageConnection);
     m_node = node;
+    m_runner.bind(m_controller, node);
     m_nodeId = node ? node->id() : std::string();
     m_viewModel = node ? makeCellViewModel(node) : nullptr;
     const WidgetType* type = node ? WidgetTypeRegistry::global().find(node->renderId()) : nullptr;
@@ -157,6 +170,8 @@ void DetailFrameModel::bind(WidgetNode* node) {
     UserInterface* ui = node ? node->userInterface() : nullptr;
     if (ui) {
         m_treeConnection = connect(ui, &UserInterface::treesChanged, this, &DetailFrameModel::onTreesChanged);
+        // The user's label, background and start page live in the storage record.
+        m_storageConnection = connect(ui, &UserInterface::storageChanged, this, &DetailFrameModel::changed);
         if (ui != m_paletteUi || !m_hsvPalette) {
             m_paletteUi = ui;
             m_hsvPalette = std::make_unique<lighting::SharedPaletteViewModel>(ui, false);

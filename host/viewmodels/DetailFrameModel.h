@@ -6,6 +6,7 @@
 // The node's tree may be replaced while the detail is open: the frame then closes the
 // detail and reports nodeVanished so the page rebuilds its cells.
 #include "core/Clock.h"
+#include "host/viewmodels/DetailActionRunner.h"
 
 #include <QObject>
 #include <QPointer>
@@ -39,7 +40,8 @@ class DetailFrameModel : public QObject {
     // "details/XDetail.qml", empty when this host has no detail view for the type.
     Q_PROPERTY(QString detailView READ detailView NOTIFY changed)
     Q_PROPERTY(QObject* viewModel READ viewModel NOTIFY changed)
-    // [{renderId, key, label}] of the menu, as the node, user and platform allow.
+    // [{renderId, key, label, checked}] of the menu, as the node, user and platform
+    // allow, leaving out entries whose feature this client does not have.
     Q_PROPERTY(QVariantList actions READ actions NOTIFY changed)
     Q_PROPERTY(bool hasActions READ hasActions NOTIFY changed)
     Q_PROPERTY(bool actionsShown READ actionsShown NOTIFY changed)
@@ -47,6 +49,10 @@ class DetailFrameModel : public QObject {
     Q_PROPERTY(bool popup READ popup NOTIFY changed)
     Q_PROPERTY(QString timestampText READ timestampText NOTIFY timestampChanged)
     Q_PROPERTY(bool syncing READ isSyncing NOTIFY timestampChanged)
+    // The user's own label in the widget language (empty: none), for the rename editor.
+    Q_PROPERTY(QString ownLabel READ ownLabel NOTIFY changed)
+    // "#rrggbb" of the widget's own background, empty when none.
+    Q_PROPERTY(QString backgroundColor READ backgroundColor NOTIFY changed)
     Q_PROPERTY(QObject* hsvPalette READ hsvPalette NOTIFY changed)
     Q_PROPERTY(QObject* temperaturePalette READ temperaturePalette NOTIFY changed)
 
@@ -71,6 +77,8 @@ public:
     bool actionsShown() const;
     bool popup() const;
     QString timestampText() const { return m_timestampText; }
+    QString ownLabel() const { return m_runner.ownLabel(); }
+    QString backgroundColor() const { return m_runner.backgroundColor(); }
     bool isSyncing() const;
     QObject* hsvPalette() const;
     QObject* temperaturePalette() const;
@@ -83,6 +91,10 @@ public:
     // A detail view replaces the menu's entries ([{renderId, config} or {key}]).
     Q_INVOKABLE void setDetailActions(const QVariantList& actions);
     Q_INVOKABLE void triggerAction(const QString& renderId);
+    // The rename editor's answer (empty: back to the node's own label).
+    Q_INVOKABLE void rename(const QString& label);
+    // The background editor's answer (empty: no background).
+    Q_INVOKABLE void setBackgroundColor(const QString& color);
     // The node's runtime data (the light detail remembers its tabs there).
     Q_INVOKABLE QVariant nodeData(const QString& key) const;
     Q_INVOKABLE void setNodeData(const QString& key, const QVariant& value);
@@ -95,6 +107,8 @@ Q_SIGNALS:
     void nodeVanished();
     // A menu entry was chosen; the feature behind it answers.
     void actionTriggered(const QString& renderId);
+    // An entry that needs an editor was chosen (WidgetLabelAction, WidgetBackgroundAction).
+    void editorRequested(const QString& renderId);
 
 private:
     void follow();
@@ -113,6 +127,8 @@ private:
     QPointer<UserInterface> m_paletteUi;
     QMetaObject::Connection m_treeConnection;
     QMetaObject::Connection m_behaviorConnection;
+    QMetaObject::Connection m_storageConnection;
+    DetailActionRunner m_runner;
     bool m_timestampShown = false;
     QString m_timestampText;
     Timer m_timer;

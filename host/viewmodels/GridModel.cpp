@@ -8,6 +8,7 @@
 #include "widgets/framework/DetailController.h"
 #include "widgets/framework/PasswordGate.h"
 #include "widgets/framework/WidgetBehavior.h"
+#include "widgets/framework/WidgetPreferences.h"
 #include "widgets/framework/WidgetType.h"
 #include "widgets/framework/WidgetTypeRegistry.h"
 
@@ -128,6 +129,8 @@ struct GridModel::Cell {
     bool syncing = false;
     bool dirty = false;
     std::int64_t changedAt = 0;
+    QString timerText;
+    QString background;
     std::unique_ptr<QObject> viewModel;
     std::unique_ptr<WidgetContainer> container;
 };
@@ -137,6 +140,19 @@ GridModel::GridModel(WidgetEnvironment environment, QObject* parent)
     m_flush.setSingleShot(true);
     m_flush.setInterval(0);
     connect(&m_flush, &QTimer::timeout, this, &GridModel::flushDirty);
+    // A state timer ticks once a second: only the cells of its widget are read again.
+    if (m_env.ui)
+        connect(m_env.ui, &UserInterface::widgetTimerChanged, this, [this](const QString& widgetId) {
+            for (auto& cell : m_cells)
+                if ((cell->isVirtual ? cell->linkedNodeId : cell->nodeId) == widgetId) markDirty(cell.get());
+        });
+    // The user's own labels and backgrounds live in the storage record.
+    if (m_env.ui)
+        connect(m_env.ui, &UserInterface::storageChanged, this, [this](const QString& key) {
+            const std::string k = key.toStdString();
+            if (!k.empty() && k != storage_keys::kWidgetLabels && k != storage_keys::kBackgrounds) return;
+            for (auto& cell : m_cells) markDirty(cell.get());
+        });
     // The frames see this page's connection state together with the shell's.
     auto outer = m_env.connected;
     m_env.connected = [this, outer] { return m_connected && (!outer || outer()); };
@@ -233,6 +249,16 @@ void GridModel::readStatus(Cell& cell) const {
     auto* widgetBehavior = qobject_cast<WidgetBehavior*>(cell.behavior.data());
     cell.syncing = widgetBehavior ? widgetBehavior->showsSyncing() : cell.behavior && cell.behavior->isSyncing();
     cell.changedAt = cell.behavior ? cell.behavior->record().remoteTimestamp() : 0;
+    // Timers are kept per widget: a list entry shows the timer of the node it links to.
+    const std::int64_t remaining = cell.mode == RenderMode::Classic && cell.node && m_env.ui
+                                       ? m_env.ui->widgetTimers().getRemainingTime(cell.node->id())
+                                       : 0;
+    cell.timerText = remaining > 0 ? countdownText(remaining) : QString();
+    // Full-render widgets draw their own surface; linked grids and the rest take the
+    // user's background when there is one.
+    cell.background = cell.node && m_env.ui && !cell.node->isFullRenderWidget()
+                          ? QString::fromStdString(widgetBackgroundColor(*m_env.ui, cell.node->id()))
+                          : QString();
 }
 
 void GridModel::watch(Cell& cell) {
@@ -297,7 +323,9 @@ bool GridModel::refreshCell(Cell& cell, QList<int>& roles, bool& relayoutNeeded)
                       .span = cell.span,
                       .status = cell.status,
                       .syncing = cell.syncing,
-                      .changedAt = cell.changedAt};
+                      .changedAt = cell.changedAt,
+                      .timerText = cell.timerText,
+                      .background = cell.background};
     json::object size = cell.node->size();
     if (auto* entry = qobject_cast<VirtualWidgetNode*>(cell.item.data()); entry && entry->size()) size = *entry->size();
     cell.span = gridSpanFromSize(size);
@@ -315,6 +343,8 @@ bool GridModel::refreshCell(Cell& cell, QList<int>& roles, bool& relayoutNeeded)
     if (before.status.blink != cell.status.blink) roles << BlinkRole;
     if (before.syncing != cell.syncing) roles << SyncingRole;
     if (before.changedAt != cell.changedAt) roles << ChangedAtRole;
+    if (before.timerText != cell.timerText) roles << TimerTextRole;
+    if (before.background != cell.background) roles << BackgroundRole;
     return true;
 }
 
@@ -438,6 +468,14 @@ int GridModel::neighbour(int row, int move) const {
     return gridNeighbour(m_rects, row, GridMove(move));
 }
 
+int GridModel::cellsBefore(int layoutRow) const {
+    for (size_t row = m_rects.size(); row > 0; --row) {
+        const GridRect& rect = m_rects[row - 1];
+        if (rect.width > 0 && rect.y < layoutRow) return int(row);
+    }
+    return 0;
+}
+
 QString GridModel::sinceText(double changedAtMs) const {
     return sinceChangeText(m_ticker->nowMs(), std::int64_t(changedAtMs));
 }
@@ -493,6 +531,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     case BlinkRole: return cell.status.blink;
     case SyncingRole: return cell.syncing;
     case ChangedAtRole: return double(cell.changedAt);
+    case TimerTextRole: return cell.timerText;
+    case BackgroundRole: return cell.background;
     default: return {};
     }
 }
@@ -506,7 +546,8 @@ QHash<int, QByteArray> GridModel::roleNames() const {
         {IconColorRole, "iconColor"},   {ColumnRole, "column"},       {RowRole, "row"},
         {ColumnSpanRole, "columnSpan"}, {RowSpanRole, "rowSpan"},     {DrawnRole, "drawn"},
         {OpacityRole, "cellOpacity"},   {GreyedRole, "greyed"},       {BlinkRole, "blink"},
-        {SyncingRole, "syncing"},       {ChangedAtRole, "changedAt"},
+        {SyncingRole, "syncing"},       {ChangedAtRole, "changedAt"}, {TimerTextRole, "timerText"},
+        {BackgroundRole, "background"},
     };
 }
 

@@ -71,6 +71,10 @@ public:
         BlinkRole,
         SyncingRole,
         ChangedAtRole,
+        // A classic row's running state timer, "HH:MM:ss" ("" when none).
+        TimerTextRole,
+        // The background colour the user chose for the widget ("#rrggbb", "" for none).
+        BackgroundRole,
     };
 
     explicit GridModel(WidgetEnvironment environment, QObject* parent = nullptr);
@@ -101,6 +105,9 @@ public:
     // The row keyboard focus moves to from `row`: 0 left, 1 right, 2 up, 3 down, 4 first,
     // 5 last (in the packed layout; rows not drawn are skipped).
     Q_INVOKABLE int neighbour(int row, int move) const;
+    // How many cells, in reading order, a page needs to draw the layout rows above
+    // `layoutRow`: up to the last drawn cell that starts above it.
+    int cellsBefore(int layoutRow) const;
     // The text of a cell's last change time at the ticker's current time.
     Q_INVOKABLE QString sinceText(double changedAtMs) const;
 

@@ -1,6 +1,9 @@
 #include "host/viewmodels/GridPageController.h"
 
+#include "host/viewmodels/NavigationModel.h"
 #include "host/viewmodels/ShellPage.h"
+
+#include "assets/themes/Themes.h"
 
 #include "services/accounts/User.h"
 #include "services/accounts/Users.h"
@@ -14,6 +17,19 @@
 #include "widgets/framework/WidgetTypeRegistry.h"
 
 namespace veltra {
+
+namespace {
+
+// What the account and the theme allow in the detail's action menu.
+DetailActionContext actionContextOf(const User& user, const json::object& theme) {
+    DetailActionContext context;
+    context.hideAppHome = shellFlags(user.config(), theme).hideAppHome;
+    const json::value* edit = user.config().if_contains("voskEditDefaultGrid");
+    context.editDefaultGrid = edit && edit->is_bool() && edit->get_bool();
+    return context;
+}
+
+}  // namespace
 
 GridPageController::GridPageController(QObject* parent) : QObject(parent) {}
 
@@ -67,6 +83,7 @@ void GridPageController::followConnection(User* user) {
     const auto update = [this, user = QPointer<User>(user)] {
         if (m_grid && user)
             m_grid->setConnected(user->isDemo() || user->connectionStatus() == ConnectionStatus::connected);
+        if (m_detail && user && m_model) m_detail->setActionContext(actionContextOf(*user, m_model->themes().activeConfig()));
     };
     m_userConnections << connect(user, &User::changed, this, update);
     m_userConnections << connect(user, &User::readyChanged, this, update);

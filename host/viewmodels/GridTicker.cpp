@@ -13,6 +13,14 @@ QString sinceChangeText(std::int64_t nowMs, std::int64_t changedMs) {
     return two(seconds / 3600) + QLatin1Char(':') + minutesSeconds;
 }
 
+QString countdownText(std::int64_t remainingMs) {
+    const std::int64_t seconds = (std::max<std::int64_t>(0, remainingMs) + 999) / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+        .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
 GridTicker::GridTicker(QObject* parent) : QObject(parent), m_nowMs(clock().nowMs()) {}
 
 void GridTicker::setRunning(bool running) {

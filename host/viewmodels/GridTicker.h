@@ -13,6 +13,8 @@ namespace veltra {
 // "MM:ss" below an hour, "HH:MM:ss" from one hour on, "-- : -- : --" without a change
 // time (changedMs <= 0). A change time ahead of now reads as no time passed.
 QString sinceChangeText(std::int64_t nowMs, std::int64_t changedMs);
+// A state timer's remaining time as "HH:MM:ss" (whole seconds, rounded up).
+QString countdownText(std::int64_t remainingMs);
 
 class GridTicker : public QObject {
     Q_OBJECT

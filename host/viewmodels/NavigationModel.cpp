@@ -277,6 +277,11 @@ void NavigationModel::refreshPage() {
     } else if (m_page.kind == ShellPage::Kind::Activities) {
         m_title = rootLabel(m_page.rootId, QStringLiteral("Activity"));
         m_onRootPage = true;
+    } else if (m_page.kind == ShellPage::Kind::FooterChooser) {
+        m_title = rootLabel(QStringLiteral("custom-footer"), QStringLiteral("Customize menu"));
+        // Back to the page the chooser was opened from.
+        const QString previous = m_router ? m_router->previousPath() : QString();
+        m_backPath = !previous.isEmpty() && matchRoute(previous).kind != RouteKind::Login ? previous : RoutesUri::route;
     } else if (WidgetNode* node = pageNode()) {
         m_title = nodeLabel(node);
         if (const json::value* icon = node->config().if_contains("gridTitleIcon")) m_titleIcon = iconKey(*icon);
@@ -331,6 +336,7 @@ QString NavigationModel::pageName() const {
     case ShellPage::Kind::Grid: return QStringLiteral("grid");
     case ShellPage::Kind::Schedule: return QStringLiteral("schedule");
     case ShellPage::Kind::Activities: return QStringLiteral("activities");
+    case ShellPage::Kind::FooterChooser: return QStringLiteral("customFooter");
     case ShellPage::Kind::None: break;
     }
     return QStringLiteral("none");

@@ -46,7 +46,8 @@ class NavigationModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY entriesChanged)
     // The active account has a tree to navigate (else the shell shows the placeholder).
     Q_PROPERTY(bool hasTree READ hasTree NOTIFY pageChanged)
-    // "grid", "schedule", "activities" or "none": what the content area shows.
+    // "grid", "schedule", "activities", "customFooter" (a footer slot's chooser) or "none":
+    // what the content area shows.
     Q_PROPERTY(QString page READ pageName NOTIFY pageChanged)
     // The application settings are open above the page.
     Q_PROPERTY(bool settingsOpen READ settingsOpen NOTIFY pageChanged)

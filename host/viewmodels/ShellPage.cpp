@@ -12,10 +12,13 @@ ShellPage shellPageOf(const RouteMatch& match) {
     case RouteKind::Functions: page.kind = ShellPage::Kind::Grid; page.gridId = QStringLiteral("functions"); break;
     case RouteKind::Home: page.kind = ShellPage::Kind::Grid; page.gridId = QStringLiteral("favorites"); break;
     case RouteKind::CustomFooter:
-        // The slot chooser belongs to the footer's customisation; its grid is an ordinary page.
+        // A slot's grid is an ordinary page; without one the slot's chooser shows.
         if (!match.gridId.isEmpty()) {
             page.kind = ShellPage::Kind::Grid;
             page.gridId = match.gridId;
+        } else {
+            page.kind = ShellPage::Kind::FooterChooser;
+            page.footerPosition = match.footerPosition;
         }
         break;
     case RouteKind::Schedule:

@@ -89,6 +89,15 @@ Rectangle {
         sourceComponent: root.onLoginPage ? loginPage : homePage
     }
 
+    // A page whose view failed to load: the failure page in its place.
+    Loader {
+        objectName: "pageFailure"
+        anchors.fill: parent
+        active: pageLoader.status === Loader.Error
+                || (!!pageLoader.item && pageLoader.item.status === Loader.Error)
+        sourceComponent: FailurePage { view: root.onLoginPage ? "LoginPage" : "AppShell" }
+    }
+
     Component {
         id: loginPage
         LoginPage {

@@ -22,7 +22,9 @@ std::string joinPath(const std::vector<std::string>& ids, std::size_t from, std:
 }  // namespace
 
 UserInterface::UserInterface(QObject* parent) : QObject(parent), m_forest(new QObject(this)) {
-    m_timers.setChangedListener([](const std::string&) {});
+    m_timers.setChangedListener([this](const std::string& widgetId) {
+        Q_EMIT widgetTimerChanged(QString::fromStdString(widgetId));
+    });
     Log::trace("init:UserInterface");
 }
 
@@ -45,6 +47,12 @@ void UserInterface::setUserStorage(json::object storage) {
         auto* v = m_storage.if_contains(key);
         if (v && v->is_array()) *palette = v->as_array();
     }
+    Q_EMIT storageChanged(QString());
+}
+
+void UserInterface::writeStorage(const std::string& key, json::value value) {
+    saveKey(key, value);
+    Q_EMIT storageChanged(QString::fromStdString(key));
 }
 
 void UserInterface::setTheme(json::object theme) { m_theme = std::move(theme); }

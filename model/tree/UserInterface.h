@@ -99,6 +99,8 @@ public:
     void setUserStorage(json::object storage);
     const json::object& userStorage() const { return m_storage; }
     void setSaveStorage(SaveStorage save) { m_save = std::move(save); }
+    // Changes one key of the storage record and saves it (storageChanged follows).
+    void writeStorage(const std::string& key, json::value value);
     // The active theme: defaultWidgetConfig, defaultGridConfig, defaultDetailConfig,
     // defaultWidgetViewMode, overrideGridColumns, overrideListColumns, showHiddenWidgets.
     void setTheme(json::object theme);
@@ -222,7 +224,11 @@ public:
 Q_SIGNALS:
     void treesChanged();
     void favoritesChanged();
+    // A key of the user's storage record changed (empty: the whole record was replaced).
+    void storageChanged(const QString& key);
     void grantedPasswordsChanged();
+    // A widget's state timer was set, started, stopped or ticked.
+    void widgetTimerChanged(const QString& widgetId);
 
 private:
     friend class WidgetNode;

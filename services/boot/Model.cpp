@@ -16,6 +16,7 @@
 #include "services/boot/Router.h"
 #include "services/login/AccountContent.h"
 #include "services/login/AccountLoginLoader.h"
+#include "services/notifications/NotificationState.h"
 #include "services/persistence/KeychainSecretStore.h"
 #include "services/persistence/LocalStorage.h"
 #include "services/persistence/ModelPersistence.h"
@@ -89,6 +90,8 @@ Model::Model(ModelOptions options, QObject* parent) : QObject(parent), m_options
     m_deviceId = makeDeviceId();
     m_users = std::make_unique<Users>(m_events, DeviceIdentity{m_deviceId, deviceName().toStdString()});
     // notificationParser, appUpdate, appPermissions, firebase: not available yet.
+    m_notificationState = std::make_unique<NotificationState>();
+    m_notificationState->setAppFocused(m_data.appFocused);
     m_source = std::make_unique<ModelPersistenceSource>(*this);
     m_persistence = std::make_unique<ModelPersistence>(*m_storage, *m_secretStore, *m_source);
     m_router = std::make_unique<Router>();
@@ -384,6 +387,7 @@ json::object Model::getAppStatus() const {
 void Model::setWindowVisible(bool visible) {
     if (visible == m_data.appFocused) return;
     m_data.appFocused = visible;
+    m_notificationState->setAppFocused(visible);
     Q_EMIT appFocusedChanged();
     // The screen saver follows once settings exist.
     m_events.publish(visible ? "device:resume" : "device:pause", json::object{{"time", clock().nowMs()}});

@@ -30,6 +30,7 @@ class Logs;
 class ModelAssets;
 class ModelPersistence;
 class ModelPersistenceSource;
+class NotificationState;
 class Router;
 class Settings;
 class Themes;
@@ -82,6 +83,8 @@ public:
     ModelAssets& assets() { return *m_assets; }
     Users& users() { return *m_users; }
     // notificationParser, appUpdate, appPermissions, firebase: not available yet.
+    // The opened notifications' redirect and queue (hasClickedNotification).
+    NotificationState& notificationState() { return *m_notificationState; }
     ModelPersistence& persistence() { return *m_persistence; }
     Router& router() { return *m_router; }
     const ModelData& data() const { return m_data; }
@@ -183,6 +186,7 @@ private:
     std::unique_ptr<Settings> m_settings;
     std::unique_ptr<ModelAssets> m_assets;
     std::unique_ptr<Users> m_users;
+    std::unique_ptr<NotificationState> m_notificationState;
     std::unique_ptr<ModelPersistenceSource> m_source;
     std::unique_ptr<ModelPersistence> m_persistence;
     std::unique_ptr<Router> m_router;

@@ -251,4 +251,23 @@ PCancelable<void> UserStorage::removeBackgroundPicture(const std::string& gridId
         });
 }
 
+PCancelable<void> UserStorage::setBackgroundColor(const std::string& id, json::value color) {
+    const auto apply = [this, id, color] {
+        Background& b = m_backgrounds[id];
+        b.gridId = id;
+        b.color = color;
+        // An entry with neither picture, colour nor preview is empty.
+        if (b.checksum.empty() && b.color.is_null() && !b.showPreview) m_backgrounds.erase(id);
+        Q_EMIT backgroundsChanged();
+    };
+    apply();
+    std::weak_ptr<UserStorage*> weak = m_self;
+    return readBackgrounds(id).then([weak, apply]() -> PCancelable<void> {
+        auto self = weak.lock();
+        if (!self || !*self) return PCancelable<void>::resolved();
+        apply();
+        return (*self)->writeBackgroundMap();
+    });
+}
+
 }  // namespace veltra

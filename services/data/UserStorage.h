@@ -65,6 +65,8 @@ public:
     PCancelable<void> setBackgroundPicture(const std::string& gridId, const QByteArray& bytes,
                                            const QString& mimeType = QStringLiteral("image/jpeg"));
     PCancelable<void> removeBackgroundPicture(const std::string& gridId);
+    // Only the colour (null: none): the list is read first so other devices' entries stay.
+    PCancelable<void> setBackgroundColor(const std::string& id, json::value color);
     const std::map<std::string, Background>& backgrounds() const { return m_backgrounds; }
     static std::string sha256Hex(const QByteArray& bytes);
 

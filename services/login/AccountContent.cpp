@@ -2,6 +2,7 @@
 
 #include "services/data/AssetReadService.h"
 #include "services/lifecycle/UserSession.h"
+#include "services/preferences/UserStorageBridge.h"
 
 namespace veltra {
 
@@ -12,9 +13,11 @@ AccountContent::AccountContent(UserSession& session)
     m_ui.setServices(&m_data->components());
     m_ui.setDemo(session.isDemo());
     m_assets->setFetch(m_assetReads->fetchFunction());
+    m_storageBridge = std::make_unique<UserStorageBridge>(m_data->userStorage(), m_ui);
 }
 
 AccountContent::~AccountContent() {
+    m_storageBridge.reset();
     // Behaviours may outlive this (shared with views, or deleted later with a replaced
     // tree): none may reach the services or the session once they are gone.
     for (Behaviour* behaviour : m_ui.getWidgetBehaviors()) behaviour->setContext({});

@@ -15,6 +15,7 @@
 namespace veltra {
 
 class AssetReadService;
+class UserStorageBridge;
 class EventBus;
 class UserSession;
 
@@ -53,6 +54,7 @@ private:
     UserInterface m_ui;
     std::unique_ptr<AssetReadService> m_assetReads;
     std::unique_ptr<UserAssets> m_assets;
+    std::unique_ptr<UserStorageBridge> m_storageBridge;
     SavedAssetsReader m_savedAssets;
     bool m_assetsLoaded = false;
     std::string m_uiMd5;

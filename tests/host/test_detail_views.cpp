@@ -574,8 +574,8 @@ private Q_SLOTS:
         w.click(w.shown(QStringLiteral("detailMenuButton")));
         QTRY_VERIFY(w.shown(QStringLiteral("detailActionMenu")));
         // The switch's own list, as the desktop shows it: no hardware buttons, no history
-        // without the server feature.
-        QVERIFY(w.shown(QStringLiteral("action:ActivityAction")));
+        // without the server feature, and no entry of a feature this client lacks yet.
+        QVERIFY(!w.find(QStringLiteral("action:ActivityAction")));
         QVERIFY(w.shown(QStringLiteral("action:WidgetLabelAction")));
         QVERIFY(!w.find(QStringLiteral("action:WidgetPhysicalButtonListAction")));
         QVERIFY(!w.find(QStringLiteral("action:WidgetHistoryAction")));

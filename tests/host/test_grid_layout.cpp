@@ -4,6 +4,7 @@
 // the behaviour of) the node they link to, and status conditions followed live.
 #include "host/viewmodels/GridLayout.h"
 #include "host/viewmodels/GridModel.h"
+#include "host/viewmodels/GridPageCells.h"
 #include "host/viewmodels/GridTicker.h"
 #include "model/tree/UserInterface.h"
 #include "widgets/framework/WidgetTypeRegistry.h"
@@ -240,6 +241,67 @@ private Q_SLOTS:
         QFETCH(bool, known);
         const std::int64_t now = 1'700'000'000'000;
         QTEST(sinceChangeText(now, known ? now - elapsedMs : 0), "text");
+    }
+
+    void countdownText_data() {
+        QTest::addColumn<qint64>("remainingMs");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a few seconds") << qint64(5'000) << "00:00:05";
+        QTest::newRow("part of a second counts as one") << qint64(400) << "00:00:01";
+        QTest::newRow("minutes and hours") << qint64((2 * 3600 + 3 * 60 + 4) * 1000) << "02:03:04";
+        QTest::newRow("over a day") << qint64(26 * 3'600'000) << "26:00:00";
+    }
+    void countdownText() {
+        QFETCH(qint64, remainingMs);
+        QTEST(veltra::countdownText(remainingMs), "text");
+    }
+
+    // A classic row shows its widget's running state timer, ticking down once a second;
+    // a cell in another mode shows none; the text goes when the timer ends.
+    void classicRowsShowTheirStateTimer() {
+        ScopedVirtualClock time;
+        Rig rig;
+        rig.grid.setGrid(QStringLiteral("home"));
+        WidgetStateTimerList& timers = rig.ui.widgetTimers();
+        timers.setTimer("classicSw", "C-porch", 3'000, json::value(true), /*send=*/false);
+        timers.startTimer("classicSw");
+        QTRY_COMPARE(rig.role(QStringLiteral("classicSw"), GridModel::TimerTextRole).toString(), QStringLiteral("00:00:03"));
+        time.clock.advance(1'000);
+        QTRY_COMPARE(rig.role(QStringLiteral("classicSw"), GridModel::TimerTextRole).toString(), QStringLiteral("00:00:02"));
+        time.clock.advance(2'000);
+        QTRY_COMPARE(rig.role(QStringLiteral("classicSw"), GridModel::TimerTextRole).toString(), QString());
+
+        rig.grid.setGrid(QStringLiteral("room"));
+        timers.setTimer("sw", "C-sw", 3'000, json::value(true), /*send=*/false);
+        timers.startTimer("sw");
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.role(QStringLiteral("sw"), GridModel::TimerTextRole).toString(), QString());
+    }
+
+    // A page holds the cells of its first screen at once and the rest shortly after; a
+    // viewport moved further down takes the cells it reaches at once.
+    void pageCellsGrowFromTheFirstScreen() {
+        Rig rig;
+        rig.grid.setGrid(QStringLiteral("room"));
+        GridPageCells cells;
+        cells.setViewRows(1);
+        cells.setGrid(&rig.grid);
+        const int firstRow = rig.grid.cellsBefore(1);
+        QVERIFY(firstRow > 0 && firstRow < rig.grid.rowCount());
+        QCOMPARE(cells.rowCount(), firstRow);
+        QCOMPARE(cells.data(cells.index(0), GridModel::NodeIdRole), rig.grid.data(rig.grid.index(0), GridModel::NodeIdRole));
+        QTRY_COMPARE(cells.rowCount(), rig.grid.rowCount());
+
+        // A new grid starts from its first screen again; scrolling to the end takes all.
+        rig.grid.setGrid(QStringLiteral("room"));
+        QCOMPARE(cells.rowCount(), firstRow);
+        cells.setViewRows(rig.grid.layoutRows());
+        QCOMPARE(cells.rowCount(), rig.grid.rowCount());
+
+        // Changes reach the page for the cells it holds.
+        QSignalSpy changed(&cells, &QAbstractItemModel::dataChanged);
+        rig.ui.getWidget("dim")->setConfig({{"label", "Spotlights"}});
+        QTRY_VERIFY(changed.count() >= 1);
     }
 
     void cellsOfTheGrid_data() {

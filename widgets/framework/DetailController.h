@@ -38,6 +38,7 @@ public:
 
     void setNavigation(PageNavigation* navigation) { m_navigation = navigation; }
     void setActionContext(DetailActionContext context) { m_actionContext = context; }
+    const DetailActionContext& actionContext() const { return m_actionContext; }
 
     // Opens node's detail (closing another one first). containerClose runs last on close.
     // Answers false, opening nothing, for a node still locked by a password.

@@ -32,6 +32,28 @@ void RouterPageNavigation::openChildPage(const std::string& nodeId, bool replace
         m_router.navigate(target);
 }
 
+void RouterPageNavigation::openPagePath(const std::vector<std::string>& ids, bool replace) {
+    QStringList paths;
+    for (const std::string& id : ids) paths << pagePath(id);
+    // The levels up to the page shown are in the history already.
+    const qsizetype shown = paths.lastIndexOf(pathPart(m_router.path()));
+    if (shown >= 0) paths = paths.mid(shown + 1);
+    if (paths.isEmpty()) return;
+    if (replace) {
+        m_router.replace(paths.last());
+        return;
+    }
+    for (const QString& path : std::as_const(paths)) m_router.navigate(path);
+}
+
+QString RouterPageNavigation::pagePath(const std::string& nodeId) {
+    // The roots have routes of their own; Back compares with these.
+    if (nodeId == "ambients") return RoutesUri::ambients;
+    if (nodeId == "functions") return RoutesUri::functions;
+    if (nodeId == "favorites") return RoutesUri::home;
+    return gridPath(QString::fromStdString(nodeId));
+}
+
 void RouterPageNavigation::setDetailParameters(const std::string& nodeId, const std::string& componentId) {
     const QString current = withoutDetailParameters(m_router.path());
     QUrlQuery query = queryOf(current);

@@ -24,9 +24,13 @@ public:
     explicit RouterPageNavigation(Router& router) : m_router(router) {}
 
     void openChildPage(const std::string& nodeId, bool replace) override;
+    // Levels up to the page shown are already in the history and are not opened again.
+    void openPagePath(const std::vector<std::string>& ids, bool replace) override;
     void setDetailParameters(const std::string& nodeId, const std::string& componentId) override;
     void clearDetailParameters() override;
 
+    // The route of a node's page: a root's own route, else /route/{id}.
+    static QString pagePath(const std::string& nodeId);
     // The detail a path names (a page entered from a link opens that cell's detail).
     static DetailParameters detailParameters(const QString& path);
     // The path without its detail parameters (other query members stay).

@@ -4,6 +4,7 @@
 #include "model/tree/UserInterface.h"
 #include "model/tree/WidgetNode.h"
 #include "widgets/framework/DetailController.h"
+#include "widgets/framework/LinkedGridTarget.h"
 #include "widgets/framework/PageNavigation.h"
 #include "widgets/framework/PasswordGate.h"
 #include "widgets/framework/WidgetTypeRegistry.h"
@@ -95,6 +96,10 @@ bool WidgetContainer::navigable() const {
     return false;
 }
 
+bool WidgetContainer::opensLinkedGrid() const {
+    return m_node && m_allowNavigation && m_node->isLinkedGridWidget();
+}
+
 bool WidgetContainer::canOpenDetail() const {
     return m_node && m_detailAllowed && m_env.detail && m_type && m_type->opensDetail();
 }
@@ -104,7 +109,7 @@ bool WidgetContainer::longPressEnabled() const {
 }
 
 WidgetContainer::DefaultAction WidgetContainer::defaultAction() const {
-    if (navigable()) return DefaultAction::Navigate;
+    if (navigable() || opensLinkedGrid()) return DefaultAction::Navigate;
     if (!m_node || !canOpenDetail() || m_hasOnClick) return DefaultAction::None;
     const json::object merged = m_node->mergedWidgetConfig();
     const json::value* mode = merged.if_contains("mode");
@@ -175,15 +180,22 @@ void WidgetContainer::runAction() {
         return;
     }
     switch (defaultAction()) {
-    case DefaultAction::Navigate: {
-        const bool recording = m_env.ui && m_env.ui->userScenarioRecording().active;
-        if (m_env.navigation) m_env.navigation->openChildPage(m_node->id(), recording);
-        Q_EMIT navigated(QString::fromStdString(m_node->id()));
-        break;
-    }
+    case DefaultAction::Navigate: navigate(m_env.ui && m_env.ui->userScenarioRecording().active); break;
     case DefaultAction::OpenDetail: openDetail(); break;
     case DefaultAction::None: break;
     }
+}
+
+void WidgetContainer::navigate(bool replace) {
+    WidgetNode* target = opensLinkedGrid() ? linkedGridTarget(m_node) : m_node.data();
+    if (m_env.navigation) {
+        // An entry of a list stands far from its page: walk there so Back retraces the tree.
+        if (m_virtual)
+            m_env.navigation->openPagePath(target->path(), replace);
+        else
+            m_env.navigation->openChildPage(target->id(), replace);
+    }
+    Q_EMIT navigated(QString::fromStdString(target->id()));
 }
 
 bool WidgetContainer::openDetail() {

@@ -73,6 +73,8 @@ public:
 
     // --- derived ---
     bool navigable() const;
+    // A linked grid opens its page on a tap whatever its children (virtual entries too).
+    bool opensLinkedGrid() const;
     bool canOpenDetail() const;
     bool longPressEnabled() const;
     DefaultAction defaultAction() const;
@@ -94,12 +96,14 @@ Q_SIGNALS:
     void changed();
     // The view's own action runs (after the password where one is needed).
     void clicked();
+    // The page opened (for a linked grid, the page that stands for it).
     void navigated(const QString& nodeId);
 
 private:
     void onGesture(GestureOutcome outcome);
     void onClick();
     void runAction();
+    void navigate(bool replace);
     void updateGestureOptions();
 
     WidgetEnvironment m_env;

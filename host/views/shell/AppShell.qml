@@ -2,8 +2,9 @@ import QtQuick
 import Veltra
 
 // The pages of a logged-in account: the header above, the navigation at the side of wide
-// windows or at the bottom of narrow ones, and the route's page in between (a grid, a
-// root's own page, or the application settings).
+// windows or at the bottom of narrow ones (or the account's custom footer), and the
+// route's page in between (a grid, a root's own page, a footer slot's chooser, or the
+// application settings). The account's widget alerts come above every page.
 Item {
     id: shell
 
@@ -21,6 +22,23 @@ Item {
     readonly property alias content: content
 
     signal logoutRequested()
+
+    readonly property var bridge: typeof app !== "undefined" && app ? app : null
+    readonly property alias accountState: accountState
+    readonly property alias customFooter: customFooter
+
+    AccountWidgetState {
+        id: accountState
+        objectName: "shellAccountState"
+        model: shell.bridge ? shell.bridge.model : null
+    }
+
+    CustomFooterModel {
+        id: customFooter
+        objectName: "shellCustomFooter"
+        model: shell.bridge ? shell.bridge.model : null
+        navigation: shell.nav
+    }
 
     // Back closes an open detail first.
     function goBack() {
@@ -62,6 +80,7 @@ Item {
         sourceComponent: !shell.nav ? null
                          : shell.nav.settingsOpen ? settingsComponent
                          : shell.nav.page === "grid" ? gridComponent
+                         : shell.nav.page === "customFooter" ? footerChooserComponent
                          : rootComponent
     }
 
@@ -102,6 +121,15 @@ Item {
         visible: shell.footerShown
         height: visible ? implicitHeight : 0
         nav: shell.nav
+        custom: customFooter
+    }
+
+    AlertHost {
+        account: accountState
+        appModel: shell.bridge ? shell.bridge.model : null
+        showTimestamp: !!shell.bridge && !!shell.bridge.settings && shell.bridge.settings.showWidgetTimestamp === true
+        headerHeight: header.height
+        footerHeight: footer.height
     }
 
     Component {
@@ -119,6 +147,13 @@ Item {
             title: shell.nav ? shell.nav.title : ""
             iconKey: shell.nav && shell.nav.page === "schedule" ? "icon:plans"
                      : shell.nav && shell.nav.page === "activities" ? "icon:activities" : ""
+        }
+    }
+
+    Component {
+        id: footerChooserComponent
+        FooterChooserPage {
+            footer: customFooter
         }
     }
 

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Veltra
 
-// The detail's action menu: one row per entry the frame allows ([{renderId, key, label}]).
+// The detail's action menu: one row per entry the frame allows ([{renderId, key, label,
+// checked}]); "Favorites" and "Default view" show whether they are on.
 Rectangle {
     id: menu
 
@@ -36,7 +37,7 @@ Rectangle {
                 required property var modelData
                 width: entries.width
                 objectName: "action:" + modelData.renderId
-                text: menu.entryText(modelData)
+                text: menu.entryText(modelData) + (modelData.checked === true ? "  \u2713" : "")
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontBody
                 onClicked: menu.triggered(modelData.renderId)

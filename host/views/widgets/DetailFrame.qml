@@ -26,7 +26,8 @@ Item {
     signal settingsRequested()
 
     implicitWidth: Theme.rem * 26
-    implicitHeight: Math.min(frame.maximumHeight, header.height + stamp.height + body.implicitHeight + Theme.unit * 2)
+    implicitHeight: Math.min(frame.maximumHeight, header.height + stamp.height + Theme.unit * 2
+                                                  + Math.max(body.implicitHeight, actionEditor.visible ? actionEditor.implicitHeight : 0))
 
     // The view's menu entries, applied once per opened node (opening resets them).
     property string actionsAppliedFor: ""
@@ -45,7 +46,11 @@ Item {
     // model again.
     Connections {
         target: frame.model
-        function onChanged() { Qt.callLater(frame.applyDetailActions) }
+        function onChanged() {
+            Qt.callLater(frame.applyDetailActions)
+            if (!frame.model.open) actionEditor.close()
+        }
+        function onEditorRequested(renderId) { actionEditor.open(renderId) }
     }
 
     function toggleMenu() {
@@ -171,6 +176,17 @@ Item {
                 Qt.callLater(frame.applyDetailActions)
             }
         }
+    }
+
+    DetailActionEditor {
+        id: actionEditor
+        objectName: "detailActionEditor"
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        z: 1
+        model: frame.model
+        enabled: !frame.disconnected
     }
 
     DetailActionMenu {

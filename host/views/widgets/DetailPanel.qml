@@ -4,10 +4,9 @@ import Veltra
 
 // The page's detail: the node the page's DetailController has open, in the detail frame,
 // as a modal over the page, or as a side popup for a map widget that asks for one. It
-// also hosts what shows above the page for the active account: its widget alerts and
-// the widget password prompt. Escape, a press outside and the back action close the
-// detail through the controller (which may refuse); a detail whose node leaves the tree
-// closes and the page rebuilds its cells.
+// also hosts the widget password prompt that shows above the page. Escape, a press
+// outside and the back action close the detail through the controller (which may
+// refuse); a detail whose node leaves the tree closes and the page rebuilds its cells.
 Item {
     id: panel
 
@@ -35,9 +34,11 @@ Item {
         onNodeVanished: if (panel.grid) panel.grid.setGrid(panel.grid.gridId)
     }
 
+    // For the account's connection; the shell raises the account's alerts.
     AccountWidgetState {
         id: accountState
         model: panel.bridge ? panel.bridge.model : null
+        alertsEnabled: false
     }
 
     function openSettings() {
@@ -89,12 +90,6 @@ Item {
         sequences: [StandardKey.Back]
         enabled: popup.visible
         onActivated: frameModel.closeDetail()
-    }
-
-    AlertHost {
-        account: accountState
-        appModel: panel.bridge ? panel.bridge.model : null
-        showTimestamp: panel.showTimestamp
     }
 
     PasswordPrompt {

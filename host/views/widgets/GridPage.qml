@@ -126,9 +126,16 @@ Rectangle {
         readonly property real nearTop: contentY - height / 2
         readonly property real nearBottom: contentY + height * 1.5
 
+        // The cells built so far: the first screen at once, the rest on the next turns.
+        GridPageCells {
+            id: builtCells
+            grid: page.grid
+            viewRows: page.unitHeight > 0 ? Math.ceil((flick.contentY + flick.height) / page.unitHeight) : 0
+        }
+
         Repeater {
             id: cells
-            model: page.grid
+            model: builtCells
 
             // The roles arrive as required properties: the model sets them directly and
             // a changed role updates only its own property.
@@ -154,6 +161,8 @@ Rectangle {
                 required cellOpacity
                 required blink
                 required syncing
+                required timerText
+                required background
                 objectName: "cell:" + nodeId
                 visible: drawn
                 x: page.gap + column * page.unitWidth

@@ -28,6 +28,10 @@ Item {
     property bool syncing: false
     // The last change time text ("" hides it).
     property string timestampText: ""
+    // A running state timer's remaining time ("" when none).
+    property string timerText: ""
+    // The background colour the user chose for this widget ("" for the theme's).
+    property string background: ""
     // False while the cell is far from the viewport: its view is not built yet.
     property bool nearViewport: true
     // Inside the viewport when its view is built: the view is built at once, so the page's
@@ -80,7 +84,8 @@ Item {
         anchors.fill: parent
         radius: frame.rowLayout ? Theme.radius / 2 : Theme.radius
         color: {
-            const base = frame.linkedGrid ? Theme.surfaceRaised : Theme.surface
+            const base = frame.background.length > 0 ? frame.background
+                                                     : frame.linkedGrid ? Theme.surfaceRaised : Theme.surface
             return frame.pressed && frame.enabledForInput
                     ? Qt.tint(base, Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.18)) : base
         }
@@ -128,6 +133,19 @@ Item {
                 frame.container.release(mouse.x, mouse.y, area.containsMouse)
         }
         onCanceled: frame.container.cancel()
+    }
+
+    // The cell's view failed to load: the error frame in its place (after the pointer
+    // area, so its "Bug report" button takes its own clicks).
+    Loader {
+        anchors.fill: parent
+        active: cellLoader.status === Loader.Error
+        sourceComponent: CellErrorFrame {
+            label: frame.label
+            mode: frame.mode
+            view: frame.cellView
+            errorText: frame.cellComponent ? frame.cellComponent.errorString() : ""
+        }
     }
 
     Keys.onPressed: event => {

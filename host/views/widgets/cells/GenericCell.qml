@@ -19,6 +19,8 @@ Item {
     // The time since the component's last change (classic rows with the user's setting).
     property string timestampText: cell.frame ? cell.frame.timestampText : ""
     property bool timestampPulsing: cell.frame ? cell.frame.syncing : false
+    // A running state timer's remaining time, shown with the timer icon in rows.
+    property string timerText: cell.frame ? cell.frame.timerText : ""
 
     readonly property bool rowLayout: cell.mode === "classic" || cell.mode === "accordion" || cell.mode === "label"
     readonly property bool minimalLayout: cell.mode === "minimal"
@@ -54,28 +56,55 @@ Item {
         wrapMode: Text.Wrap
     }
 
-    // Built only for classic rows that show the time (most cells never do).
+    // The second line of a row: a running state timer and the last change time. Built
+    // only for the rows that show one of them (most cells never do).
     Loader {
         id: timestamp
-        active: cell.rowLayout && cell.timestampText.length > 0
+        active: cell.rowLayout && (cell.timestampText.length > 0 || cell.timerText.length > 0)
         visible: active
         x: title.x
         y: title.y + title.height
         width: title.width
         height: active && item ? item.implicitHeight : 0
-        sourceComponent: Text {
-            text: cell.timestampText
-            color: Theme.textMuted
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontSmall
-            elide: Text.ElideRight
+        sourceComponent: Row {
+            spacing: cell.gap
+            clip: true
 
-            SequentialAnimation on opacity {
-                running: cell.timestampPulsing
-                loops: Animation.Infinite
-                alwaysRunToEnd: true
-                NumberAnimation { to: 0.3; duration: 600; easing.type: Easing.InOutSine }
-                NumberAnimation { to: 1.0; duration: 600; easing.type: Easing.InOutSine }
+            Row {
+                visible: cell.timerText.length > 0
+                spacing: cell.gap / 2
+                WidgetIcon {
+                    objectName: "timerIcon"
+                    width: timerLine.font.pixelSize
+                    height: width
+                    anchors.verticalCenter: parent.verticalCenter
+                    key: "icon:timer"
+                    tint: Theme.accent
+                }
+                Text {
+                    id: timerLine
+                    objectName: "timerText"
+                    text: cell.timerText
+                    color: Theme.accent
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontSmall
+                }
+            }
+
+            Text {
+                visible: cell.timestampText.length > 0
+                text: cell.timestampText
+                color: Theme.textMuted
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontSmall
+
+                SequentialAnimation on opacity {
+                    running: cell.timestampPulsing
+                    loops: Animation.Infinite
+                    alwaysRunToEnd: true
+                    NumberAnimation { to: 0.3; duration: 600; easing.type: Easing.InOutSine }
+                    NumberAnimation { to: 1.0; duration: 600; easing.type: Easing.InOutSine }
+                }
             }
         }
     }
