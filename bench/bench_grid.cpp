@@ -26,6 +26,7 @@
 #include "core/Clock.h"
 #include "host/PackagedFiles.h"
 #include "host/PackagedUrlInterceptor.h"
+#include "host/FramePacing.h"
 #include "host/viewmodels/GridModel.h"
 #include "host/viewmodels/RegisterViewModels.h"
 #include "model/component/Behaviour.h"
@@ -559,6 +560,8 @@ BENCHMARK(PeakMemoryHomePage)->Unit(benchmark::kSecond)->Iterations(1);
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The windows of the benchmarks draw as the program's do.
+    paceSoftwareFrames();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

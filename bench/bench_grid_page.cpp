@@ -6,6 +6,7 @@
 #include "assets/user/AssetImageProvider.h"
 #include "bench/support/EventLoopWait.h"
 #include "host/viewmodels/GridLayout.h"
+#include "host/FramePacing.h"
 #include "host/viewmodels/GridModel.h"
 #include "host/viewmodels/RegisterViewModels.h"
 #include "core/Clock.h"
@@ -260,6 +261,8 @@ BENCHMARK(GridPageScrollOneScreen)->UseManualTime()->Unit(benchmark::kMillisecon
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The windows of the benchmarks draw as the program's do.
+    paceSoftwareFrames();
     registerViewModels();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

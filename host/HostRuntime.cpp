@@ -3,6 +3,7 @@
 #include "host/ApplicationContext.h"
 #include "host/AppIcon.h"
 #include "host/CommandSurface.h"
+#include "host/FramePacing.h"
 #include "host/HostBridge.h"
 #include "host/PackagedUrlInterceptor.h"
 #include "host/viewmodels/ViewFailureReporter.h"
@@ -26,6 +27,7 @@ HostRuntime::HostRuntime(ApplicationContext& context, QObject* parent)
       m_interceptor(std::make_unique<PackagedUrlInterceptor>(*context.files)) {
     // Referencing the registration keeps it linked in from the static library.
     [[maybe_unused]] volatile auto registration = &qml_register_types_Veltra;
+    paceSoftwareFrames();
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->addUrlInterceptor(m_interceptor.get());
     // The packaged modules live at the top of the resources ("qrc:/Veltra/qmldir").
